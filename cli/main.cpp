@@ -1,0 +1,240 @@
+// quillthorn-translate: the translation engine as a command-line filter.
+//
+// Reads its files in turn (standard input for none, or for "-") as one text
+// and prints the rendering on one line. Input is streamed: memory stays
+// bounded however large the text is.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/translate.h"
+#include "engine/translation_dict.h"
+#include "engine/unicode_text.h"
+
+namespace {
+
+constexpr std::string_view program = "quillthorn-translate";
+
+constexpr std::string_view usage_text =
+    "Usage: quillthorn-translate [--lines] [FILE]...\n"
+    "       quillthorn-translate --table\n"
+    "Render modern English text in the style of Early Modern English.\n"
+    "\n"
+    "The FILEs are read in turn as one text (standard input when there is none,\n"
+    "or for -), and its rendering is printed on one line.\n"
+    "\n"
+    "  --lines   translate each input line on its own: one output line per line\n"
+    "  --table   print the translation table, one row a line: key TAB value\n"
+    "  --help    show this help and exit\n"
+    "\n"
+    "Input must be UTF-8. Exit status: 0 on success, 1 when a file cannot be\n"
+    "read or is not UTF-8, 2 for a usage error.\n";
+
+constexpr std::size_t read_size = std::size_t{1} << 20;
+constexpr std::size_t write_threshold = std::size_t{1} << 18;
+
+struct input {
+    std::string name;  // as shown in messages
+    int fd;
+};
+
+void print_error(std::string_view message) {
+    std::string line(program);
+    line += ": ";
+    line += message;
+    line += '\n';
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
+// Thrown past the translation loop when output cannot be written; the
+// message (if any) has already been printed.
+struct output_failed {};
+
+void write_all(std::string& out) {
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, out.data() + done, out.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            // A reader that went away is no error of ours to shout about.
+            if (errno != EPIPE) print_error(std::string("write error: ") + std::strerror(errno));
+            throw output_failed{};
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    out.clear();
+}
+
+// Renders either the whole input as one text or each line on its own.
+class renderer {
+public:
+    explicit renderer(bool by_lines) : by_lines_(by_lines) {}
+
+    void feed(std::string_view bytes) {
+        if (!by_lines_) {
+            stream_.feed(bytes, out_);
+        } else {
+            while (!bytes.empty()) {
+                const std::size_t newline = bytes.find('\n');
+                stream_.feed(bytes.substr(0, newline), out_);
+                if (newline == std::string_view::npos) {
+                    line_open_ = true;
+                    break;
+                }
+                end_line();
+                bytes.remove_prefix(newline + 1);
+            }
+        }
+        if (out_.size() >= write_threshold) write_all(out_);
+    }
+
+    void finish() {
+        if (!by_lines_ || line_open_) end_line();
+        write_all(out_);
+    }
+
+private:
+    void end_line() {
+        stream_.finish(out_);
+        out_ += '\n';
+        line_open_ = false;
+    }
+
+    bool by_lines_;
+    bool line_open_ = false;
+    quillthorn::translation_stream stream_;
+    std::string out_;
+};
+
+// Streams one file into the renderer. Returns false (after a message) when
+// the file cannot be read or is not UTF-8; the text before the bad byte has
+// then been fed.
+bool render_file(const input& in, renderer& render) {
+    std::vector<char> buffer(read_size + 4);
+    std::size_t pending = 0;  // bytes of a character cut by the last read
+    std::size_t offset = 0;   // file offset of buffer[0]
+    for (;;) {
+        const ssize_t n = ::read(in.fd, buffer.data() + pending, read_size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            print_error(in.name + ": " + std::strerror(errno));
+            return false;
+        }
+        const bool at_end = n == 0;
+        const std::string_view data(buffer.data(), pending + static_cast<std::size_t>(n));
+        const std::size_t bad = quillthorn::unicode::find_invalid_utf8(data);
+        std::size_t valid = data.size();
+        if (bad != std::string_view::npos) {
+            if (at_end || !quillthorn::unicode::is_incomplete_tail(data, bad)) {
+                render.feed(data.substr(0, bad));
+                print_error(in.name + ": invalid UTF-8 at byte offset " + std::to_string(offset + bad));
+                return false;
+            }
+            valid = bad;  // wait for the rest of the character
+        }
+        render.feed(data.substr(0, valid));
+        if (at_end) return true;
+        pending = data.size() - valid;
+        std::memmove(buffer.data(), buffer.data() + valid, pending);
+        offset += valid;
+    }
+}
+
+int print_table() {
+    std::string out;
+    for (const auto& row : quillthorn::translation_dict) {
+        out += row.key;
+        out += '\t';
+        out += row.value;
+        out += '\n';
+    }
+    write_all(out);
+    return 0;
+}
+
+int usage_error(std::string_view message) {
+    print_error(message);
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, usage_text.data(), usage_text.size());
+    return 2;
+}
+
+int run(int argc, char** argv) {
+    bool by_lines = false;
+    bool table = false;
+    bool options_done = false;
+    std::vector<std::string> names;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!options_done && arg == "--") {
+            options_done = true;
+        } else if (!options_done && arg == "--help") {
+            std::string out(usage_text);
+            write_all(out);
+            return 0;
+        } else if (!options_done && arg == "--lines") {
+            by_lines = true;
+        } else if (!options_done && arg == "--table") {
+            table = true;
+        } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
+            return usage_error("unknown option '" + std::string(arg) + "'");
+        } else {
+            names.emplace_back(arg);
+        }
+    }
+    if (table) {
+        if (by_lines || !names.empty()) return usage_error("--table takes no other option and no file");
+        return print_table();
+    }
+    if (names.empty()) names.emplace_back("-");
+
+    // Open everything first, so that a missing file is reported before any
+    // output is written.
+    std::vector<input> inputs;
+    for (const std::string& name : names) {
+        if (name == "-") {
+            inputs.push_back({"standard input", STDIN_FILENO});
+            continue;
+        }
+        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (fd < 0 || ::fstat(fd, &info) != 0) {
+            print_error(name + ": " + std::strerror(errno));
+            return 1;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            print_error(name + ": " + std::strerror(EISDIR));
+            return 1;
+        }
+        inputs.push_back({name, fd});
+    }
+
+    renderer render(by_lines);
+    for (const input& in : inputs) {
+        if (!render_file(in, render)) {
+            render.finish();
+            return 1;
+        }
+    }
+    render.finish();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    try {
+        return run(argc, argv);
+    } catch (const output_failed&) {
+        return 1;
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The four passes of the rewrite, as the pipeline and the tests see them
+// (internal to the engine).
+//
+// A "piece" is a maximal run of the characters that keys and values are made
+// of: ASCII letters, the space, the apostrophe and the question mark. Every
+// occurrence of a contraction form or a table key lies inside one piece, and
+// every replacement is made of those characters too, so the contraction and
+// phrase passes rewrite each piece on its own.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quillthorn::detail {
+
+[[nodiscard]] constexpr bool is_piece_byte(char c) noexcept {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ' ' || c == '\'' || c == '?';
+}
+
+// Contraction pass over one piece. `word_before` and `word_after` tell
+// whether the characters just outside the piece are word characters.
+// Appends the rewritten piece to out.
+// Example: "I'd've done" (nothing around it) gives "I would've done".
+void apply_contractions(std::string_view piece, bool word_before, bool word_after, std::string& out);
+
+// Phrase pass, the straightforward form: one scan of the whole text per row,
+// in row order. This is the definition the fast form is tested against.
+// Example: phrase_pass_reference("sad") == "griefful".
+[[nodiscard]] std::string phrase_pass_reference(std::string_view text);
+
+// Remembers the phrase pass's result for the words and word groups it has
+// seen, so that a long text costs about one hash lookup per word.
+class phrase_memo;
+
+struct phrase_memo_deleter {
+    void operator()(phrase_memo* memo) const noexcept;
+};
+using phrase_memo_ptr = std::unique_ptr<phrase_memo, phrase_memo_deleter>;
+
+[[nodiscard]] phrase_memo_ptr make_phrase_memo();
+
+// Phrase pass over one piece; the result equals phrase_pass_reference(piece).
+// Appends it to out.
+void apply_phrases(std::string_view piece, phrase_memo& memo, std::string& out);
+
+// The exact phrase pass for a short text without memo: scans only for the
+// rows whose keys still occur, in row order.
+[[nodiscard]] std::string apply_phrases_direct(std::string_view text);
+
+// Word pass for one word token made only of letters (well-formed UTF-8):
+// looks the lower-cased word up and restores its case pattern.
+// Example: translate_word("Hello") == "Hail"; translate_word("iPhone") == "iphone".
+[[nodiscard]] std::string translate_word(std::string_view word);
+
+// The whole rendering made the straightforward way: each pass over the whole
+// text, one after another, with the phrase pass's 299 scans. The engine's
+// optimised path must always agree with it.
+[[nodiscard]] std::string reference_translate(std::string_view text);
+
+}  // namespace quillthorn::detail

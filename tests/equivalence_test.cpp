@@ -1,0 +1,142 @@
+// The optimised engine against its plain definition, on many generated texts
+// made of table keys, values, their fragments and random characters; and the
+// streaming form against the whole-text call over many cut points.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/passes.h"
+#include "engine/translate.h"
+#include "engine/translation_dict.h"
+
+namespace {
+
+using quillthorn::translation_dict;
+
+class text_generator {
+public:
+    explicit text_generator(std::uint32_t seed) : random_(seed) {}
+
+    // Text made only of piece characters (letters, space, apostrophe, '?').
+    std::string piece(std::size_t parts) {
+        std::string text;
+        for (std::size_t i = 0; i < parts; ++i) {
+            switch (pick(6)) {
+                case 0: text += entry().key; break;
+                case 1: text += entry().value; break;
+                case 2: text += fragment(entry().key); break;
+                case 3: text += fragment(entry().value); break;
+                case 4: text += ' '; break;
+                default: text += static_cast<char>(" ' ?aeiIstnoyYhuT"[pick(17)]); break;
+            }
+        }
+        return text;
+    }
+
+    // Any text: pieces mixed with marks, digits, line breaks, other scripts,
+    // combining marks and bytes that are not UTF-8.
+    std::string text(std::size_t parts) {
+        static const std::vector<std::string> extras = {
+            ".", ",", "!", "?", ";", ":", "-", "\n", "\t", "2", "_", "\"", "(", ")", "\u00e9", "\u0301",
+            "\u6f22", "\u00bd", "\u2019", "\u3000", "\u039f\u03a3", "\u0130", "\u00df", "\u01c5", "\xFF",
+            "\xE6\xBC", "\xC0\xAF", "\xED\xA0\x80", "\x80", std::string(1, '\0'),
+        };
+        std::string out;
+        for (std::size_t i = 0; i < parts; ++i) {
+            if (pick(3) == 0) {
+                out += extras[pick(extras.size())];
+            } else {
+                out += piece(1 + pick(4));
+            }
+        }
+        return out;
+    }
+
+    std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+
+private:
+    const quillthorn::translation_entry& entry() { return translation_dict[pick(translation_dict.size())]; }
+
+    std::string fragment(std::string_view s) {
+        const std::size_t begin = pick(s.size());
+        return std::string(s.substr(begin, 1 + pick(s.size() - begin)));
+    }
+
+    std::mt19937 random_;
+};
+
+TEST(Equivalence, FastPhrasePassMatchesTheRowByRowScan) {
+    text_generator generate(1);
+    auto memo = quillthorn::detail::make_phrase_memo();
+    for (int i = 0; i < 20000; ++i) {
+        const std::string piece = generate.piece(1 + generate.pick(12));
+        const std::string expected = quillthorn::detail::phrase_pass_reference(piece);
+        std::string fast;
+        quillthorn::detail::apply_phrases(piece, *memo, fast);
+        ASSERT_EQ(fast, expected) << "piece: \"" << piece << '"';
+        ASSERT_EQ(quillthorn::detail::apply_phrases_direct(piece), expected) << "piece: \"" << piece << '"';
+    }
+}
+
+// Phrases that cross word boundaries, where the word memo must step aside.
+TEST(Equivalence, PhrasesAcrossWords) {
+    const char* pieces[] = {
+        "I know", "xI know", "I knowledge", "I need help", "I don't know", "Where are we?", "How old are you?",
+        "How are you? How are you doing?", "Good morning Good night", "Everything is fine", "Nothing is certain",
+        "Do you want to go?", "I can't wait", "It doesn't matter", "I'm so tired", "Let's go", "Be careful",
+        "Happy New Year", "See you later", "Take care Good luck", "I love this I hate this",
+    };
+    auto memo = quillthorn::detail::make_phrase_memo();
+    for (const char* piece : pieces) {
+        std::string fast;
+        quillthorn::detail::apply_phrases(piece, *memo, fast);
+        EXPECT_EQ(fast, quillthorn::detail::phrase_pass_reference(piece)) << piece;
+    }
+}
+
+TEST(Equivalence, RenderingMatchesTheFourPassDefinition) {
+    text_generator generate(2);
+    for (int i = 0; i < 5000; ++i) {
+        const std::string text = generate.text(1 + generate.pick(20));
+        ASSERT_EQ(quillthorn::translate_to_early_modern_english(text), quillthorn::detail::reference_translate(text))
+            << "text: \"" << text << '"';
+    }
+}
+
+TEST(Streaming, AnyCutsGiveTheWholeRendering) {
+    text_generator generate(3);
+    quillthorn::translation_stream stream;  // reused: each finish starts a new text
+    for (int i = 0; i < 3000; ++i) {
+        const std::string text = generate.text(1 + generate.pick(30));
+        const std::string whole = quillthorn::translate_to_early_modern_english(text);
+        std::string out;
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            const std::size_t length = generate.pick(2) == 0 ? 1 + generate.pick(3) : 1 + generate.pick(40);
+            stream.feed(std::string_view(text).substr(pos, length), out);
+            pos += length;
+        }
+        stream.finish(out);
+        ASSERT_EQ(out, whole) << "text: \"" << text << '"';
+    }
+}
+
+TEST(Streaming, EveryCutPointOfOneText) {
+    const std::string text =
+        "Hello, my friend! How are you? I'd've known\xE6\xBC\xA2 you're I know\nthis is your house; "
+        "don't worry, Don't worry. can't2 \xC0\xAF caf\u00e9 \u039f\u0394\u039f\u03a3!";
+    const std::string whole = quillthorn::translate_to_early_modern_english(text);
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+        quillthorn::translation_stream stream;
+        std::string out;
+        stream.feed(std::string_view(text).substr(0, cut), out);
+        stream.feed(std::string_view(text).substr(cut), out);
+        stream.finish(out);
+        ASSERT_EQ(out, whole) << "cut at " << cut;
+    }
+}
+
+}  // namespace

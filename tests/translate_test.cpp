@@ -1,0 +1,170 @@
+// The rendering, case by case: the worked examples, the Unicode readings of
+// the character classes and case rules, and bytes that are not UTF-8.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "engine/passes.h"
+#include "engine/translate.h"
+#include "engine/unicode_text.h"
+
+namespace {
+
+using quillthorn::translate_to_early_modern_english;
+
+struct example {
+    std::string_view input;
+    std::string_view output;
+};
+
+void PrintTo(const example& e, std::ostream* os) { *os << '"' << e.input << '"'; }
+
+class WorkedExample : public testing::TestWithParam<example> {};
+
+TEST_P(WorkedExample, RendersExactly) {
+    const example& e = GetParam();
+    EXPECT_EQ(translate_to_early_modern_english(e.input), e.output);
+    EXPECT_EQ(quillthorn::detail::reference_translate(e.input), e.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, WorkedExample, testing::Values(
+    example{"Hello, my friend! How are you?", "Hail, my fellow! How art thou?"},
+    example{"this is your house", "thbe be thour dwelling"},
+    example{"young", "thoung"},
+    example{"Young", "Youthful"},
+    example{"YOUNG", "YOUTHFUL"},
+    example{"Woman", "Wogentleman"},
+    example{"WOMAN", "LADY"},
+    example{"cold", "caged"},
+    example{"can't", "canst nayt"},
+    example{"Can't", "Can t"},
+    example{"don't worry", "do nayt worry"},
+    example{"Don't worry", "Worry not"},
+    example{"I'd've done it", "I would ve done it"},
+    example{"they've gone", "they hast gone"},
+    example{"They've gone", "They ve gone"},
+    example{"that'll do", "that ll do"},
+    example{"right", "correct"},
+    example{"correct", "correct"},
+    example{"wrong", "untrue"},
+    example{"incorrect", "inright"},
+    example{"sad", "griefful"},
+    example{"I am sorry", "I am apology"},
+    example{"Everything is fine", "All tsalutationsngs be fine"},
+    example{"Good morning", "Beneficial morn"},
+    example{"Maybe", "Mayhap"},
+    example{"maybe", "mayhap"},
+    example{"MAYBE", "MAYHAP"},
+    example{"Sometimes", "At times"},
+    example{"HeLLo", "hail"},
+    example{"iPhone McDonald", "iphone mcdonald"},
+    example{"hello2 world_x 42", "hail2 world_x 42"},
+    example{"Wait... really?!", "Wait... really?!"},
+    example{"x;y", "x; y"},
+    example{"3.14", "3. 14"},
+    example{"He said (hi) - twice", "He said salutations twice"},
+    example{"Hello\nfriend", "Hail fellow"},
+    example{"don\u2019t go", "don t go"},
+    example{"cafe\u0301", "cafe"},
+    example{"It's alright", "It be well"},
+    example{"thank you", "thank thou"},
+    example{"You're welcome", "Thou art welcome"},
+    example{"   ", ""},
+    example{"'''", ""},
+    example{"---", ""},
+    example{"", ""},
+    // Marks at the edges and in runs.
+    example{"?hello", "? hail"},
+    example{"!!", "!!"},
+    example{" , x", ", x"},
+    // Contractions need a non-word character on both sides.
+    // Otherwise the phrase pass expands them later, after the row for "no".
+    example{"xcan't", "xcanst not"},
+    example{"2can't", "2canst not"},
+    example{"can't2", "canst not2"},
+    example{"\u00e9can't", "\u00e9canst not"},
+    example{"(can't)", "canst nayt"}));
+
+// The word pass's Unicode readings: which characters make words, and how case
+// is restored.
+INSTANTIATE_TEST_SUITE_P(Unicode, WorkedExample, testing::Values(
+    example{"\u00b2 \u00bd \u216b \u0663 \u6f22", "\u00b2 \u00bd \u216b \u0663 \u6f22"},  // ² ½ Ⅻ ٣ 漢
+    example{"x\u00b2y", "x\u00b2y"},                    // a numeric character keeps the token unchanged
+    example{"\u039f\u0394\u039f\u03a3", "\u039f\u0394\u039f\u03a3"},  // ΟΔΟΣ: upper-cased, comes back upper
+    example{"\u039f\u03b4\u03bf\u03a3", "\u03bf\u03b4\u03bf\u03c2"},  // ΟδοΣ: neither title nor upper; final sigma
+    example{"o\u0394o\u03a3", "o\u03b4o\u03c2"},        // neither title nor upper: lowered, Final_Sigma
+    example{"\u00dfig", "\u00dfig"},                   // ßig: lower case, unchanged
+    example{"\u0130stanbul", "I\u0307stanbul"},         // İ lowers to i + U+0307, then titles back to I + U+0307
+    example{"\u01c6emal", "\u01c6emal"},                // ǆemal stays lower
+    example{"\u01c5emal", "\u01c5emal"},                // ǅ is title case: a title-cased word
+    example{"\u01c4EMAL", "\u01c4EMAL"},                // Ǆ upper
+    example{"\u00aa", "\u00aa"},                        // ª counts as lower case
+    example{"DAR\u212a", "MURKY"},                     // the Kelvin sign lowers to k: found in the table
+    example{"\u212aNOWLEDGE", "LEARNING"},
+    example{"HELLO\u00aa", "hello\u00aa"},              // ª is lower case: not upper-cased, and no row
+    example{"\u00c9COLE \u00c9cole", "\u00c9COLE \u00c9cole"},
+    example{"\u6f22Hello", "\u6f22hello"},              // title-cased (H follows an uncased letter); 漢 titles to itself
+    example{"\u3002hello\u3000you", "hail thou"}));     // ideographic full stop and space separate
+
+TEST(TranslateWord, RestoresCasePatterns) {
+    using quillthorn::detail::translate_word;
+    EXPECT_EQ(translate_word("I"), "I");
+    EXPECT_EQ(translate_word("A"), "A");
+    EXPECT_EQ(translate_word("HOUSE"), "DWELLING");
+    EXPECT_EQ(translate_word("House"), "Dwelling");
+    EXPECT_EQ(translate_word("hOUSE"), "dwelling");
+    // Title case of the first letter is the full mapping: ß gives "Ss".
+    EXPECT_EQ(translate_word("\u00dfa"), "\u00dfa");
+    EXPECT_EQ(quillthorn::unicode::capitalize("\u00dfIG"), "Ssig");
+    EXPECT_EQ(quillthorn::unicode::capitalize("\u01c6EMAL"), "\u01c5emal");
+    EXPECT_EQ(quillthorn::unicode::capitalize("\u03a3\u03a3"), "\u03a3\u03c2");
+    EXPECT_EQ(quillthorn::unicode::to_lower("\u039f\u0394\u039f\u03a3"), "\u03bf\u03b4\u03bf\u03c2");
+}
+
+TEST(Unicode, WordCharacters) {
+    using quillthorn::unicode::is_word_char;
+    for (char32_t c : {U'a', U'Z', U'0', U'_', U'\u00b2', U'\u00bd', U'\u216b', U'\u0663', U'\u6f22', U'\u00aa', U'\u02b0'})
+        EXPECT_TRUE(is_word_char(c)) << static_cast<unsigned>(c);
+    for (char32_t c : {U' ', U'\'', U'-', U'\u0301', U'\u2019', U'\u203f', U'\u3000', U'\u00a0', quillthorn::unicode::invalid_char})
+        EXPECT_FALSE(is_word_char(c)) << static_cast<unsigned>(c);
+}
+
+// Ill-formed UTF-8 of every kind: each maximal ill-formed subsequence is one
+// character that is dropped; the output is always well-formed.
+TEST(InvalidUtf8, IsDroppedLikeASymbol) {
+    const struct {
+        std::string_view input;
+        std::string_view output;
+    } cases[] = {
+        {"hello\xFFworld", "hail world"},            // never a UTF-8 byte
+        {"hello\xC0\xAFworld", "hail world"},        // overlong slash
+        {"you\xED\xA0\x80you", "thou thou"},         // encoded surrogate
+        {"you\xE6\xBC", "thou"},                      // truncated at the end
+        {"\xE6\xBCyou", "thou"},                      // truncated before ASCII
+        {"you\xF4\x90\x80\x80", "thou"},             // past U+10FFFF
+        {"\x80\x80you\xBF", "thou"},                 // stray continuation bytes
+        {"can't\xFF", "canst nayt"},                 // not a word character: the contraction is whole
+        {"\xFF" "can't", "canst nayt"},
+        {std::string_view("a\0b", 3), "a b"},         // NUL is a symbol like any other
+    };
+    for (const auto& c : cases) {
+        const std::string out = translate_to_early_modern_english(c.input);
+        EXPECT_EQ(out, c.output);
+        EXPECT_EQ(quillthorn::detail::reference_translate(c.input), c.output);
+        EXPECT_EQ(quillthorn::unicode::find_invalid_utf8(out), std::string_view::npos);
+    }
+}
+
+TEST(Translate, OutputIsOneLine) {
+    const std::string out = translate_to_early_modern_english("one\ntwo\r\nthree\tfour\u2028five");
+    EXPECT_EQ(out, "one two three four five");
+}
+
+TEST(Translate, IsRepeatable) {
+    const std::string text = "Hello, my friend! How are you? I know, I know.";
+    EXPECT_EQ(translate_to_early_modern_english(text), translate_to_early_modern_english(text));
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// The table's invariants, and the rules our own values keep.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "engine/translation_dict.h"
+
+namespace {
+
+using quillthorn::lookup_translation;
+using quillthorn::translation_dict;
+
+bool matches(std::string_view text, const char* pattern) {
+    return std::regex_match(std::string(text), std::regex(pattern));
+}
+
+int row_of(std::string_view key) { return quillthorn::find_translation_row(key) + 1; }
+
+TEST(TranslationDict, HasDistinctKeysOfEachKind) {
+    std::set<std::string_view> keys;
+    int word_rows = 0, capitalised_rows = 0, apostrophe_rows = 0, phrase_rows = 0, questions = 0, identity = 0;
+    for (const auto& row : translation_dict) {
+        keys.insert(row.key);
+        ASSERT_TRUE(matches(row.key, "[A-Za-z '?]+")) << row.key;
+        ASSERT_TRUE(matches(row.value, "[A-Za-z '?]+")) << row.value;
+        if (matches(row.key, "[a-z]+")) {
+            ++word_rows;
+            EXPECT_TRUE(matches(row.value, "[a-z]+")) << row.key << " -> " << row.value;
+        } else if (matches(row.key, "[A-Z][a-z]+")) {
+            ++capitalised_rows;
+            EXPECT_TRUE(matches(row.value, "[A-Z][A-Za-z ']*")) << row.value;
+        } else if (row.key.find('\'') != std::string_view::npos) {
+            ++apostrophe_rows;
+        } else {
+            ASSERT_NE(row.key.find(' '), std::string_view::npos) << row.key;
+            ++phrase_rows;
+            if (row.key.ends_with('?')) ++questions;
+        }
+        if (row.key == row.value) ++identity;
+        // No key starts or ends with a space.
+        EXPECT_NE(row.key.front(), ' ');
+        EXPECT_NE(row.key.back(), ' ');
+    }
+    EXPECT_EQ(translation_dict.size(), 299u);
+    EXPECT_EQ(keys.size(), 299u);
+    EXPECT_EQ(word_rows, 197);
+    EXPECT_EQ(capitalised_rows, 15);
+    EXPECT_EQ(apostrophe_rows, 45);
+    EXPECT_EQ(phrase_rows, 42);
+    EXPECT_EQ(questions, 14);
+    EXPECT_EQ(identity, 8);
+    const int two_word_capitalised = static_cast<int>(std::count_if(translation_dict.begin(), translation_dict.end(), [](const auto& row) {
+        return matches(row.key, "[A-Z][a-z]+") && std::count(row.value.begin(), row.value.end(), ' ') == 1;
+    }));
+    EXPECT_EQ(two_word_capitalised, 4);
+}
+
+TEST(TranslationDict, LooksUpExactKeys) {
+    EXPECT_EQ(lookup_translation("hello"), "hail");
+    EXPECT_FALSE(lookup_translation("Hello"));
+    EXPECT_EQ(lookup_translation("Maybe"), "Mayhap");
+    EXPECT_EQ(lookup_translation("maybe"), "mayhap");
+    EXPECT_FALSE(lookup_translation(""));
+    EXPECT_FALSE(lookup_translation("hello "));
+    for (std::size_t i = 0; i < translation_dict.size(); ++i) {
+        EXPECT_EQ(quillthorn::find_translation_row(translation_dict[i].key), static_cast<int>(i));
+        EXPECT_EQ(lookup_translation(translation_dict[i].key), translation_dict[i].value);
+    }
+}
+
+TEST(TranslationDict, KeepsTheRowOrderThatRenderingsDependOn) {
+    const std::pair<const char*, const char*> earlier_later[] = {
+        {"you", "your"}, {"you", "thank you"}, {"you", "young"}, {"man", "woman"},
+        {"old", "cold"}, {"correct", "incorrect"}, {"right", "correct"}, {"wrong", "false"},
+    };
+    for (const auto& [earlier, later] : earlier_later) EXPECT_LT(row_of(earlier), row_of(later)) << earlier << " " << later;
+    EXPECT_EQ(row_of("you"), 1);
+    EXPECT_EQ(row_of("Maybe"), 148);
+    EXPECT_EQ(row_of("maybe"), 194);
+    EXPECT_EQ(row_of("truth"), 299);
+    EXPECT_EQ(lookup_translation("right"), "correct");
+    EXPECT_EQ(lookup_translation("correct"), "right");
+    EXPECT_EQ(lookup_translation("false"), "untrue");
+}
+
+// Rows whose values the specification leaves to us. Ours differ from their
+// key, start no chain in the word pass, and hold no key of a later row, so
+// the phrase pass never rewrites a value we chose.
+TEST(TranslationDict, OurValuesStayOutOfThePassesWay) {
+    const std::set<int> given_rows = {
+        1,   2,   3,   4,   5,   6,   7,   8,   11,  12,  13,  17,  27,  28,  33,  34,  35,  38,  39,  54,
+        58,  59,  65,  69,  78,  113, 114, 115, 116, 117, 118, 119, 120, 121, 124, 129, 130, 138, 148, 155,
+        158, 161, 162, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180, 181, 182, 183,
+        184, 185, 186, 187, 188, 189, 190, 191, 193, 194, 208, 229, 230, 231, 262, 263, 297};
+    EXPECT_EQ(given_rows.size(), 77u);
+    for (std::size_t i = 0; i < translation_dict.size(); ++i) {
+        if (given_rows.count(static_cast<int>(i) + 1) != 0) continue;
+        const auto& row = translation_dict[i];
+        EXPECT_NE(row.key, row.value);
+        if (matches(row.key, "[a-z]+")) {
+            EXPECT_FALSE(lookup_translation(row.value)) << row.value;
+        }
+        for (std::size_t later = i + 1; later < translation_dict.size(); ++later)
+            EXPECT_EQ(row.value.find(translation_dict[later].key), std::string_view::npos)
+                << row.key << " -> " << row.value << " holds " << translation_dict[later].key;
+    }
+}
+
+}  // namespace
