@@ -8,6 +8,7 @@
 // every replacement is made of those characters too, so the contraction and
 // phrase passes rewrite each piece on its own.
 
+#include <bitset>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -45,14 +46,40 @@ using phrase_memo_ptr = std::unique_ptr<phrase_memo, phrase_memo_deleter>;
 // Appends it to out.
 void apply_phrases(std::string_view piece, phrase_memo& memo, std::string& out);
 
+// Sets of key parts: bit i stands for the i-th space, in row order, of the
+// keys that hold a space (102 of them).
+using key_part_set = std::bitset<128>;
+
+// The phrase pass over one unit of a piece: a run of text between single
+// spaces that is rewritten on its own. Besides the result, tells how the
+// unit could join a neighbour through a key that holds a space: `ends` marks
+// each such space whose left part the unit ends with while the key's row is
+// still to come, `starts` likewise for right parts. Two neighbouring units
+// can be rewritten apart unless the left one's ends meet the right one's
+// starts. The result stays valid until trim_phrase_memo.
+struct phrase_unit {
+    std::string_view result;
+    key_part_set ends;
+    key_part_set starts;
+};
+[[nodiscard]] phrase_unit apply_phrases_to_unit(std::string_view unit, phrase_memo& memo);
+
+// Forgets the memo's contents once it has grown large.
+void trim_phrase_memo(phrase_memo& memo);
+
 // The exact phrase pass for a short text without memo: scans only for the
 // rows whose keys still occur, in row order.
 [[nodiscard]] std::string apply_phrases_direct(std::string_view text);
 
 // Word pass for one word token made only of letters (well-formed UTF-8):
-// looks the lower-cased word up and restores its case pattern.
+// looks the lower-cased word up and restores its case pattern. This is the
+// general form, through ICU for every word.
 // Example: translate_word("Hello") == "Hail"; translate_word("iPhone") == "iphone".
 [[nodiscard]] std::string translate_word(std::string_view word);
+
+// Appends translate_word(word) to out, without ICU or allocation for words of
+// ASCII letters.
+void append_translated_word(std::string_view word, std::string& out);
 
 // The whole rendering made the straightforward way: each pass over the whole
 // text, one after another, with the phrase pass's 299 scans. The engine's

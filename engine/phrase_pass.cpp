@@ -10,23 +10,25 @@
 //
 // 2. A piece falls apart into space-separated words. Keys without a space
 //    never reach across a space, so words evolve independently unless a key
-//    with a space crosses the single space between two of them. For that, the
-//    word on the left must at some moment end with the part of such a key
-//    before one of its spaces, and the word on the right must start with the
-//    part after it. Each word's result is computed once (memo) together with
-//    two flags that over-approximate exactly that; neighbours whose flags
-//    meet are merged into one group and rewritten together, until no two
-//    neighbouring groups can interact. The first crossing anywhere would need
-//    flags that meet, so the groups' results, joined, equal the whole
-//    piece's.
+//    with a space crosses the single space between two of them. For the key
+//    of row r to cross there, the word on the left must, just before row r,
+//    end with the part of that key before one of its spaces, and the word on
+//    the right must start with the part after the same space. Each word's
+//    result is computed once (memo) together with the set of (row, space)
+//    pairs for which it ends with the left part, and the set for which it
+//    starts with the right part. Neighbours whose sets meet are merged into
+//    one group and rewritten together, until no two neighbouring groups can
+//    interact. The first crossing anywhere would need sets that meet, so the
+//    groups' results, joined, equal the whole piece's.
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <unordered_map>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/passes.h"
+#include "engine/string_cache.h"
 #include "engine/translation_dict.h"
 
 namespace quillthorn::detail {
@@ -49,24 +51,34 @@ constexpr std::array<std::uint8_t, 256> symbol_table = [] {
 
 constexpr int symbol_of(char c) noexcept { return symbol_table[static_cast<unsigned char>(c)]; }
 
+// An Aho-Corasick automaton over the keys that can change the text.
 struct key_automaton {
     std::vector<std::array<std::uint16_t, symbol_count>> next;
     std::vector<std::vector<std::uint16_t>> rows_ending_here;  // sorted row indices
     std::vector<int> last_row_ending_here;                     // -1 when none
 
-    // Left and right parts around each space of every key that holds one.
-    std::vector<std::string_view> left_parts;
-    std::vector<std::string_view> right_parts;
+    // The parts on either side of each space of each key that holds one,
+    // in row order; bit i of a key_part_set stands for space_parts[i].
+    struct space_part {
+        int row;
+        std::string_view left;
+        std::string_view right;
+    };
+    std::vector<space_part> space_parts;
+    // Indices into space_parts by the last byte of the left part, and by the
+    // first byte of the right part.
+    std::array<std::vector<std::uint8_t>, 256> parts_by_left_end;
+    std::array<std::vector<std::uint8_t>, 256> parts_by_right_start;
 
     key_automaton() {
-        std::vector<std::vector<std::uint16_t>> outputs(1);
         std::vector<std::array<std::int32_t, symbol_count>> trie(1);
         trie[0].fill(-1);
+        std::vector<std::vector<std::uint16_t>> outputs(1);
         for (std::size_t row = 0; row < translation_dict.size(); ++row) {
-            const translation_entry& entry = translation_dict[row];
-            if (entry.key == entry.value) continue;  // rewrites nothing
+            const std::string_view key = translation_dict[row].key;
+            if (key == translation_dict[row].value) continue;  // rewrites nothing
             std::size_t state = 0;
-            for (char c : entry.key) {
+            for (char c : key) {
                 const int s = symbol_of(c);
                 if (trie[state][s] < 0) {
                     trie[state][s] = static_cast<std::int32_t>(trie.size());
@@ -77,8 +89,20 @@ struct key_automaton {
                 state = static_cast<std::size_t>(trie[state][s]);
             }
             outputs[state].push_back(static_cast<std::uint16_t>(row));
-            add_space_parts(entry.key);
+            for (std::size_t space = key.find(' '); space != std::string_view::npos; space = key.find(' ', space + 1)) {
+                const std::size_t left_space = key.rfind(' ', space - 1);
+                const std::size_t left_begin = left_space == std::string_view::npos ? 0 : left_space + 1;
+                const std::size_t right_end = std::min(key.find(' ', space + 1), key.size());
+                space_parts.push_back({static_cast<int>(row), key.substr(left_begin, space - left_begin),
+                                       key.substr(space + 1, right_end - space - 1)});
+            }
         }
+        if (space_parts.size() > key_part_set{}.size()) std::abort();  // the table outgrew the bit set
+        for (std::size_t i = 0; i < space_parts.size(); ++i) {
+            parts_by_left_end[static_cast<unsigned char>(space_parts[i].left.back())].push_back(static_cast<std::uint8_t>(i));
+            parts_by_right_start[static_cast<unsigned char>(space_parts[i].right.front())].push_back(static_cast<std::uint8_t>(i));
+        }
+
         // Breadth-first: fill the goto function and merge outputs along
         // failure links.
         const std::size_t states = trie.size();
@@ -86,27 +110,22 @@ struct key_automaton {
         std::vector<std::size_t> failure(states, 0);
         std::vector<std::size_t> queue;
         for (int s = 0; s < symbol_count; ++s) {
-            if (trie[0][s] >= 0) {
-                next[0][s] = static_cast<std::uint16_t>(trie[0][s]);
-                queue.push_back(static_cast<std::size_t>(trie[0][s]));
-            } else {
-                next[0][s] = 0;
-            }
+            next[0][s] = static_cast<std::uint16_t>(std::max(trie[0][s], 0));
+            if (trie[0][s] > 0) queue.push_back(static_cast<std::size_t>(trie[0][s]));
         }
         for (std::size_t head = 0; head < queue.size(); ++head) {
             const std::size_t state = queue[head];
-            auto& out = outputs[state];
-            const auto& inherited = outputs[failure[state]];
-            out.insert(out.end(), inherited.begin(), inherited.end());
-            std::sort(out.begin(), out.end());
+            const std::size_t fail = failure[state];
+            outputs[state].insert(outputs[state].end(), outputs[fail].begin(), outputs[fail].end());
+            std::sort(outputs[state].begin(), outputs[state].end());
             for (int s = 0; s < symbol_count; ++s) {
                 const std::int32_t child = trie[state][s];
                 if (child >= 0) {
-                    failure[static_cast<std::size_t>(child)] = next[failure[state]][s];
+                    failure[static_cast<std::size_t>(child)] = next[fail][s];
                     next[state][s] = static_cast<std::uint16_t>(child);
                     queue.push_back(static_cast<std::size_t>(child));
                 } else {
-                    next[state][s] = next[failure[state]][s];
+                    next[state][s] = next[fail][s];
                 }
             }
         }
@@ -114,20 +133,6 @@ struct key_automaton {
         last_row_ending_here.resize(states);
         for (std::size_t state = 0; state < states; ++state)
             last_row_ending_here[state] = rows_ending_here[state].empty() ? -1 : rows_ending_here[state].back();
-    }
-
-    void add_space_parts(std::string_view key) {
-        for (std::size_t space = key.find(' '); space != std::string_view::npos; space = key.find(' ', space + 1)) {
-            const std::size_t left_start = key.rfind(' ', space - 1);
-            const std::size_t begin = left_start == std::string_view::npos ? 0 : left_start + 1;
-            const std::size_t right_end = std::min(key.find(' ', space + 1), key.size());
-            add_unique(left_parts, key.substr(begin, space - begin));
-            add_unique(right_parts, key.substr(space + 1, right_end - space - 1));
-        }
-    }
-
-    static void add_unique(std::vector<std::string_view>& parts, std::string_view part) {
-        if (std::find(parts.begin(), parts.end(), part) == parts.end()) parts.push_back(part);
     }
 
     // The smallest row index >= from whose key occurs in text, or -1.
@@ -147,14 +152,19 @@ struct key_automaton {
         return best;
     }
 
-    [[nodiscard]] bool ends_with_left_part(std::string_view text) const noexcept {
-        return std::any_of(left_parts.begin(), left_parts.end(),
-                           [&](std::string_view part) { return text.ends_with(part); });
-    }
-
-    [[nodiscard]] bool starts_with_right_part(std::string_view text) const noexcept {
-        return std::any_of(right_parts.begin(), right_parts.end(),
-                           [&](std::string_view part) { return text.starts_with(part); });
+    // Records which key parts text ends and starts with, for the spaces of
+    // rows first_row to last_row (the rows during which text is current).
+    void mark_parts(std::string_view text, int first_row, int last_row, key_part_set& ends,
+                    key_part_set& starts) const noexcept {
+        if (text.empty()) return;
+        for (std::uint8_t i : parts_by_left_end[static_cast<unsigned char>(text.back())]) {
+            const space_part& part = space_parts[i];
+            if (part.row >= first_row && part.row <= last_row && text.ends_with(part.left)) ends.set(i);
+        }
+        for (std::uint8_t i : parts_by_right_start[static_cast<unsigned char>(text.front())]) {
+            const space_part& part = space_parts[i];
+            if (part.row >= first_row && part.row <= last_row && text.starts_with(part.right)) starts.set(i);
+        }
     }
 };
 
@@ -176,30 +186,30 @@ void replace_all(std::string& text, std::string_view key, std::string_view value
     text = std::move(out);
 }
 
-// Runs the exact pass on text, calling observe(text) on the input and after
-// every rewrite.
+// Runs the exact pass on text. Calls observe(text, first, last) with the
+// input and after every rewrite, where rows first to last are those that
+// find the text in that state.
 template <typename Observer>
 std::string run_exact(std::string_view input, Observer observe) {
     const key_automaton& keys = automaton();
+    const int last_row = static_cast<int>(translation_dict.size()) - 1;
     std::string text(input);
-    observe(text);
-    for (int row = keys.first_row_from(text, 0); row >= 0; row = keys.first_row_from(text, row + 1)) {
+    int from = 0;
+    for (;;) {
+        const int row = keys.first_row_from(text, from);
+        observe(text, from, row < 0 ? last_row : row);
+        if (row < 0) break;
         const translation_entry& entry = translation_dict[static_cast<std::size_t>(row)];
         replace_all(text, entry.key, entry.value);
-        observe(text);
+        from = row + 1;
     }
     return text;
 }
 
 struct memo_entry {
     std::string result;
-    bool may_end_a_key_part = false;    // some state ends with a left part
-    bool may_start_a_key_part = false;  // some state starts with a right part
-};
-
-struct string_hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    key_part_set ends;    // left parts it ends with, each while its row is pending
+    key_part_set starts;  // right parts it starts with, likewise
 };
 
 }  // namespace
@@ -207,14 +217,13 @@ struct string_hash {
 class phrase_memo {
 public:
     const memo_entry& get(std::string_view text) {
-        if (auto found = entries_.find(text); found != entries_.end()) return found->second;
+        if (const memo_entry* found = entries_.find(text)) return *found;
         const key_automaton& keys = automaton();
         memo_entry entry;
-        entry.result = run_exact(text, [&](const std::string& state) {
-            entry.may_end_a_key_part = entry.may_end_a_key_part || keys.ends_with_left_part(state);
-            entry.may_start_a_key_part = entry.may_start_a_key_part || keys.starts_with_right_part(state);
+        entry.result = run_exact(text, [&](const std::string& state, int first_row, int last_row) {
+            keys.mark_parts(state, first_row, last_row, entry.ends, entry.starts);
         });
-        return entries_.emplace(std::string(text), std::move(entry)).first->second;
+        return entries_.insert(text, std::move(entry));
     }
 
     // Keeps memory bounded on endless streams of new words. Called between
@@ -232,7 +241,7 @@ public:
 
 private:
     static constexpr std::size_t max_entries = 1u << 16;
-    std::unordered_map<std::string, memo_entry, string_hash, std::equal_to<>> entries_;
+    string_cache<memo_entry> entries_;
 };
 
 void phrase_memo_deleter::operator()(phrase_memo* memo) const noexcept { delete memo; }
@@ -240,7 +249,7 @@ void phrase_memo_deleter::operator()(phrase_memo* memo) const noexcept { delete 
 phrase_memo_ptr make_phrase_memo() { return phrase_memo_ptr(new phrase_memo); }
 
 std::string apply_phrases_direct(std::string_view text) {
-    return run_exact(text, [](const std::string&) {});
+    return run_exact(text, [](const std::string&, int, int) {});
 }
 
 void apply_phrases(std::string_view piece, phrase_memo& memo, std::string& out) {
@@ -266,7 +275,7 @@ void apply_phrases(std::string_view piece, phrase_memo& memo, std::string& out) 
             group& left = groups[i];
             const group& right = groups[i + 1];
             const bool single_space = right.begin == left.end + 1;
-            if (!single_space || !left.entry->may_end_a_key_part || !right.entry->may_start_a_key_part) continue;
+            if (!single_space || !(left.entry->ends & right.entry->starts).any()) continue;
             left.end = right.end;
             left.entry = &memo.get(piece.substr(left.begin, left.end - left.begin));
             groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(i) + 1);
@@ -282,5 +291,12 @@ void apply_phrases(std::string_view piece, phrase_memo& memo, std::string& out) 
     }
     out.append(piece.substr(copied));
 }
+
+phrase_unit apply_phrases_to_unit(std::string_view unit, phrase_memo& memo) {
+    const memo_entry& entry = memo.get(unit);
+    return {entry.result, entry.ends, entry.starts};
+}
+
+void trim_phrase_memo(phrase_memo& memo) { memo.trim(); }
 
 }  // namespace quillthorn::detail

@@ -3,6 +3,7 @@
 // toolkit; text is UTF-8 in and UTF-8 out.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,9 @@ namespace quillthorn {
 class translation_stream {
 public:
     translation_stream();
+    ~translation_stream();
+    translation_stream(translation_stream&&) noexcept;
+    translation_stream& operator=(translation_stream&&) noexcept;
 
     // Appends the part of the rendering that no later byte can change.
     void feed(std::string_view bytes, std::string& out);
@@ -57,10 +61,18 @@ public:
     void finish(std::string& out);
 
 private:
+    struct word_renderings;
+    struct rendered_word;
+
+    rendered_word render_word(std::string_view word);
+
     std::size_t process(std::string_view text, bool at_end, std::string& out);
+    void add_piece(std::string_view piece, bool word_after, std::string& out);
+    bool add_piece_by_words(std::string_view piece, std::string& out);
     void add_piece_output(std::string_view phrased, std::string& out);
     void end_token(std::string& out);
     void emit(std::string_view token, std::string& out);
+    void emit_word(std::string_view word, std::string& out);
 
     std::string carry_;              // unprocessed tail: an unfinished piece or character
     std::size_t carry_scanned_ = 0;  // leading carry_ bytes known to be piece bytes
@@ -71,6 +83,7 @@ private:
     std::string contracted_;         // scratch for one piece
     std::string phrased_;
     detail::phrase_memo_ptr memo_;
+    std::unique_ptr<word_renderings> words_;
 };
 
 }  // namespace quillthorn

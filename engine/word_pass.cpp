@@ -11,48 +11,48 @@ constexpr char ascii_lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? stat
 constexpr char ascii_upper(char c) noexcept { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 constexpr bool ascii_is_upper(char c) noexcept { return c >= 'A' && c <= 'Z'; }
 
-bool is_ascii(std::string_view text) noexcept {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
 // For a word of ASCII letters the case rules reduce to: title-cased is a
-// capital followed by small letters only; upper-cased is capitals only.
-std::string translate_ascii_word(std::string_view word) {
-    std::string lower(word);
-    for (char& c : lower) c = ascii_lower(c);
-    std::string result(lookup_translation(lower).value_or(lower));
-
+// capital followed by small letters only; upper-cased is capitals only; and
+// every table value a lower-case word can reach is ASCII lower case.
+bool append_ascii_word(std::string_view word, std::string& out) {
+    constexpr std::size_t longest = 64;  // longer words take the general path
+    if (word.size() > longest) return false;
+    char lower[longest];
     bool rest_lower = true;
     bool all_upper = true;
     for (std::size_t i = 0; i < word.size(); ++i) {
-        const bool upper = ascii_is_upper(word[i]);
-        if (i > 0 && upper) rest_lower = false;
-        if (!upper) all_upper = false;
+        const char c = word[i];
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+        const bool upper = ascii_is_upper(c);
+        rest_lower = rest_lower && (i == 0 || !upper);
+        all_upper = all_upper && upper;
+        lower[i] = ascii_lower(c);
     }
+    const std::string_view lowered(lower, word.size());
+    const std::string_view translated = lookup_translation(lowered).value_or(lowered);
+    const std::size_t start = out.size();
+    out.append(translated);
     if (ascii_is_upper(word[0]) && rest_lower) {
-        // Table values are ASCII, so capitalising stays in ASCII.
-        for (char& c : result) c = ascii_lower(c);
-        result[0] = ascii_upper(result[0]);
+        out[start] = ascii_upper(out[start]);
     } else if (all_upper) {
-        for (char& c : result) c = ascii_upper(c);
+        for (std::size_t i = start; i < out.size(); ++i) out[i] = ascii_upper(out[i]);
     }
-    return result;
+    return true;
 }
 
 }  // namespace
 
 std::string translate_word(std::string_view word) {
-    if (word.empty()) return {};
-    if (is_ascii(word)) return translate_ascii_word(word);
-
     std::string lower = unicode::to_lower(word);
     const auto value = lookup_translation(lower);
     const std::string translated = value ? std::string(*value) : std::move(lower);
     if (unicode::is_title_cased(word)) return unicode::capitalize(translated);
     if (unicode::is_upper_cased(word)) return unicode::to_upper(translated);
     return translated;
+}
+
+void append_translated_word(std::string_view word, std::string& out) {
+    if (!append_ascii_word(word, out)) out += translate_word(word);
 }
 
 }  // namespace quillthorn::detail
