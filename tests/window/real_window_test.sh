@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# Uses the built desktop program as a person would, in a real X window on a
+# private X server: clicks on the buttons where they are drawn, types with
+# the keyboard, and reads the X clipboard.
+# Usage: real_window_test.sh PROGRAM SCREENSHOT.png
+# Needs Xvfb, xdotool, xclip and ImageMagick's import.
+set -euo pipefail
+
+program=$1
+screenshot=$2
+greeting="Hello, my friend! How are you?"
+rendering="Hail, my fellow! How art thou?"
+before="left on the clipboard by another program"
+
+for tool in Xvfb xdotool xclip import; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (script/bootstrap installs it)" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+program_pid=
+# Ending the X server also ends xclip, which stays to serve its selection.
+cleanup() {
+    set +e
+    if [[ -n $program_pid ]]; then kill "$program_pid" 2>/dev/null; wait "$program_pid" 2>/dev/null; fi
+    if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [[ -n ${window:-} ]]; then
+        import -window "$window" "${screenshot%.png}-failure.png" 2>/dev/null &&
+            echo "the window at the failure: ${screenshot%.png}-failure.png" >&2
+    fi
+    [[ -s $work/program.log ]] && { echo "--- the program's messages:" >&2; cat "$work/program.log" >&2; }
+    exit 1
+}
+
+# wait_for SECONDS COMMAND...: runs COMMAND every tenth of a second until it
+# succeeds; fails after SECONDS.
+wait_for() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
+
+# Xvfb picks a free display itself and writes its number once it is ready.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for 20 test -s "$work/display" || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+
+clipboard() { xclip -o -selection clipboard 2>/dev/null; }
+clipboard_is() { [[ "$(clipboard)" == "$1" ]]; }
+find_box() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+box_is_open() { [[ -n $(find_box "$1") ]]; }
+box_is_closed() { [[ -z $(find_box "$1") ]]; }
+
+# Another program's text on the clipboard, which a refused Copy must keep.
+printf '%s' "$before" | xclip -i -selection clipboard >/dev/null 2>&1
+wait_for 10 clipboard_is "$before" || fail "could not put text on the X clipboard"
+
+"$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+find_window() {
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended before its window appeared"
+    window=$(xdotool search --onlyvisible --name '^Quillthorn \| Velmorrow Productions, Oskavel LLC$' 2>/dev/null | head -n 1)
+    [[ -n $window ]]
+}
+wait_for 30 find_window || fail "the window did not appear"
+
+# Where a colour is drawn in the window: the centre and the top of the box
+# around its pixels, as "x y top", in screen coordinates.
+locate() {
+    import -window "$window" -depth 8 txt:- 2>/dev/null | awk -v colour="$1" '
+        index($0, colour) {
+            split($1, at, /[,:]/)
+            x = at[1] + 0; y = at[2] + 0
+            if (!found || x < left) left = x
+            if (!found || x > right) right = x
+            if (!found || y < top) top = y
+            if (!found || y > bottom) bottom = y
+            found = 1
+        }
+        END { if (found) print int((left + right) / 2), int((top + bottom) / 2), top; else exit 1 }'
+}
+eval "$(xdotool getwindowgeometry --shell "$window")"
+origin_x=$X
+origin_y=$Y
+buttons_drawn() {
+    translate_at=$(locate "#4CAF50") && clear_at=$(locate "#FF5722") && copy_at=$(locate "#2196F3")
+}
+wait_for 30 buttons_drawn || fail "the three buttons were not drawn in their colours"
+read -r translate_x translate_y translate_top <<<"$translate_at"
+read -r clear_x clear_y clear_top <<<"$clear_at"
+read -r copy_x copy_y _ <<<"$copy_at"
+# Each text area ends 15 pixels above the button under it; aim well inside.
+input_x=$translate_x
+input_y=$((translate_top - 60))
+output_x=$clear_x
+output_y=$((clear_top - 60))
+
+click() {
+    xdotool mousemove --sync $((origin_x + $1)) $((origin_y + $2)) click 1
+}
+
+# Dismisses an open box with the Return key, as its OK button is the default.
+answer_box() {
+    local box
+    box=$(find_box "$1")
+    xdotool windowfocus --sync "$box" key Return
+    wait_for 10 box_is_closed "$1" || fail "the \"$1\" box did not close on Return"
+}
+
+echo "Copy with nothing to copy"
+click "$copy_x" "$copy_y"
+wait_for 10 box_is_open Info || fail "Copy on an empty output did not open the \"Info\" box"
+clipboard_is "$before" || fail "Copy on an empty output changed the clipboard to: $(clipboard)"
+answer_box Info
+
+echo "Translate and Copy the greeting"
+click "$input_x" "$input_y"
+xdotool type --delay 30 "$greeting"
+click "$translate_x" "$translate_y"
+click "$copy_x" "$copy_y"
+wait_for 10 clipboard_is "$rendering" || fail "the clipboard holds \"$(clipboard)\", not \"$rendering\""
+targets=$(xclip -o -selection clipboard -t TARGETS)
+if grep -Eiv '^(TARGETS|MULTIPLE|TIMESTAMP|SAVE_TARGETS|UTF8_STRING|COMPOUND_TEXT|TEXT|STRING|text/plain.*)$' <<<"$targets"; then
+    fail "the clipboard offers more than plain text"
+fi
+box_is_closed "Input Error" && box_is_closed Info || fail "a box opened after a successful Translate and Copy"
+import -window "$window" "$screenshot" || fail "could not save the screenshot"
+echo "screenshot: $screenshot"
+
+echo "Clear, then Copy"
+click "$clear_x" "$clear_y"
+click "$copy_x" "$copy_y"
+wait_for 10 box_is_open Info || fail "Copy after Clear did not open the \"Info\" box"
+clipboard_is "$rendering" || fail "Copy after Clear changed the clipboard to: $(clipboard)"
+answer_box Info
+
+echo "Translate with nothing to translate"
+click "$translate_x" "$translate_y"
+wait_for 10 box_is_open "Input Error" || fail "Translate on an empty input did not open the \"Input Error\" box"
+answer_box "Input Error"
+
+echo "Copy after editing the output"
+click "$output_x" "$output_y"
+xdotool type --delay 30 "  Fare thee well.  "
+click "$copy_x" "$copy_y"
+wait_for 10 clipboard_is "Fare thee well." || fail "the clipboard holds \"$(clipboard)\", not the edited output trimmed"
+
+kill -0 "$program_pid" 2>/dev/null || fail "the program ended on its own"
+echo "PASS"
