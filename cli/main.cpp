@@ -39,8 +39,8 @@ constexpr std::string_view usage_text =
     "Input must be UTF-8. Exit status: 0 on success, 1 when a file cannot be\n"
     "read or is not UTF-8, 2 for a usage error.\n";
 
-constexpr std::size_t read_size = std::size_t{1} << 20;
-constexpr std::size_t write_threshold = std::size_t{1} << 18;
+constexpr std::size_t read_size = std::size_t{1} << 17;  // small enough to stay in cache while it is worked on
+constexpr std::size_t write_threshold = std::size_t{1} << 17;
 
 struct input {
     std::string name;  // as shown in messages

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/string_cache.h"
+#include <cstdint>
 #include "engine/translate.h"
 #include "engine/unicode_text.h"
 
@@ -44,27 +45,95 @@ std::size_t piece_end(std::string_view text, std::size_t pos) noexcept {
 
 }  // namespace
 
-// The rendering of one space-separated word of a piece, when nothing outside
-// the word takes part: contractions, phrases and word pass applied to the
-// word alone. English repeats its words, so each is rendered once.
-struct translation_stream::rendered_word {
-    std::string rendering;         // its tokens, joined as in the output
-    bool starts_with_mark = false;  // the first token is a question mark
-    // Key parts it ends and starts with, as phrase_unit says; absent when
-    // both are empty, as for most words.
-    std::unique_ptr<std::pair<detail::key_part_set, detail::key_part_set>> parts;
-
-    [[nodiscard]] bool may_join_the_left(const rendered_word& left) const noexcept {
-        return parts && left.parts && (left.parts->first & parts->second).any();
-    }
-};
-
+// The renderings of space-separated words of pieces, when nothing outside
+// the word takes part: contractions, phrases and the word pass applied to
+// the word alone. English repeats its words, so each is rendered once. The
+// cache is packed for the processor's caches: 16-byte slots over one byte
+// arena that holds each word followed by its rendering.
 struct translation_stream::word_renderings {
-    detail::string_cache<rendered_word> cache;
-    std::vector<const rendered_word*> pending;  // scratch for one piece
-    std::string contracted;                     // scratch for one word
+    struct slot {
+        std::uint32_t tag;               // high half of the word's hash
+        std::uint32_t offset;            // of the word in the arena
+        std::uint16_t word_length;       // 0 marks a free slot
+        std::uint16_t rendering_length;  // the rendering follows the word
+        std::uint32_t info;              // parts index + 1 (0: none) << 1 | starts with a mark
+    };
 
-    static constexpr std::size_t max_entries = 1u << 17;
+    static constexpr std::size_t longest_word = 64;  // longer words are not cached
+    static constexpr std::size_t max_arena = std::size_t{8} << 20;
+
+    std::vector<slot> slots;
+    std::size_t mask = 0;
+    std::size_t count = 0;
+    std::string arena;
+    std::vector<std::pair<detail::key_part_set, detail::key_part_set>> parts;  // ends, starts
+
+    std::vector<slot> pending;  // scratch: the words of one piece
+    std::string contracted;     // scratch for one word
+    std::string rendering;      // scratch for one word
+
+    [[nodiscard]] const slot* find(std::string_view word, std::uint64_t hash) const noexcept {
+        if (slots.empty()) return nullptr;
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const slot& s = slots[i];
+            if (s.word_length == 0) return nullptr;
+            if (s.tag == tag && s.word_length == word.size() &&
+                std::memcmp(arena.data() + s.offset, word.data(), word.size()) == 0)
+                return &s;
+        }
+    }
+
+    slot insert(std::string_view word, std::uint64_t hash, std::string_view rendered, bool starts_with_mark,
+                const detail::key_part_set& ends, const detail::key_part_set& starts) {
+        if ((count + 1) * 2 > slots.size()) grow();
+        std::uint32_t info = starts_with_mark ? 1 : 0;
+        if (ends.any() || starts.any()) {
+            parts.emplace_back(ends, starts);
+            info |= static_cast<std::uint32_t>(parts.size()) << 1;
+        }
+        const slot added{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(arena.size()),
+                         static_cast<std::uint16_t>(word.size()), static_cast<std::uint16_t>(rendered.size()), info};
+        arena.append(word);
+        arena.append(rendered);
+        place(hash, added);
+        ++count;
+        return added;
+    }
+
+    [[nodiscard]] std::string_view rendering_of(const slot& s) const noexcept {
+        return std::string_view(arena).substr(s.offset + s.word_length, s.rendering_length);
+    }
+
+    [[nodiscard]] bool may_join(const slot& left, const slot& right) const noexcept {
+        const std::uint32_t left_parts = left.info >> 1;
+        const std::uint32_t right_parts = right.info >> 1;
+        return left_parts != 0 && right_parts != 0 && (parts[left_parts - 1].first & parts[right_parts - 1].second).any();
+    }
+
+    // Between pieces only: a long run of new words starts the cache afresh.
+    void trim() {
+        if (arena.size() < max_arena) return;
+        slots.clear();
+        mask = count = 0;
+        arena.clear();
+        parts.clear();
+    }
+
+private:
+    void place(std::uint64_t hash, const slot& s) noexcept {
+        std::size_t i = hash & mask;
+        while (slots[i].word_length != 0) i = (i + 1) & mask;
+        slots[i] = s;
+    }
+
+    void grow() {
+        std::vector<slot> old = std::move(slots);
+        slots.assign(old.empty() ? 4096 : old.size() * 2, slot{});
+        mask = slots.size() - 1;
+        for (const slot& s : old)
+            if (s.word_length != 0) place(detail::hash_bytes(std::string_view(arena).substr(s.offset, s.word_length)), s);
+    }
 };
 
 translation_stream::translation_stream()
@@ -123,22 +192,20 @@ void translation_stream::add_piece_output(std::string_view phrased, std::string&
     }
 }
 
-translation_stream::rendered_word translation_stream::render_word(std::string_view word) {
-    rendered_word rendered;
-    std::string& contracted = words_->contracted;
-    contracted.clear();
-    detail::apply_contractions(word, false, false, contracted);
-    const detail::phrase_unit phrased = detail::apply_phrases_to_unit(contracted, *memo_);
-    if (phrased.ends.any() || phrased.starts.any())
-        rendered.parts = std::make_unique<std::pair<detail::key_part_set, detail::key_part_set>>(phrased.ends, phrased.starts);
+void translation_stream::render_word(std::string_view word, std::uint64_t hash) {
+    word_renderings& words = *words_;
+    words.contracted.clear();
+    detail::apply_contractions(word, false, false, words.contracted);
+    const detail::phrase_unit phrased = detail::apply_phrases_to_unit(words.contracted, *memo_);
     // Render the word's tokens as a text of its own; no token is open here.
     const bool emitted = emitted_;
     emitted_ = false;
-    add_piece_output(phrased.result, rendered.rendering);
-    end_token(rendered.rendering);
+    words.rendering.clear();
+    add_piece_output(phrased.result, words.rendering);
+    end_token(words.rendering);
     emitted_ = emitted;
-    rendered.starts_with_mark = !rendered.rendering.empty() && rendered.rendering[0] == '?';
-    return rendered;
+    const bool starts_with_mark = !words.rendering.empty() && words.rendering[0] == '?';
+    words.pending.push_back(words.insert(word, hash, words.rendering, starts_with_mark, phrased.ends, phrased.starts));
 }
 
 // A piece whose edges touch no word character, with no token open, splits
@@ -146,7 +213,7 @@ translation_stream::rendered_word translation_stream::render_word(std::string_vi
 // with a space might join two of them; then it takes the general path.
 bool translation_stream::add_piece_by_words(std::string_view piece, std::string& out) {
     word_renderings& words = *words_;
-    if (words.cache.size() > word_renderings::max_entries) words.cache.clear();
+    words.trim();
     detail::trim_phrase_memo(*memo_);
     words.pending.clear();
     std::size_t previous_end = 0;
@@ -158,18 +225,23 @@ bool translation_stream::add_piece_by_words(std::string_view piece, std::string&
         const void* space = std::memchr(piece.data() + pos, ' ', piece.size() - pos);
         const std::size_t end = space ? static_cast<std::size_t>(static_cast<const char*>(space) - piece.data()) : piece.size();
         const std::string_view word = piece.substr(pos, end - pos);
-        const rendered_word* rendered = words.cache.find(word);
-        if (rendered == nullptr) rendered = &words.cache.insert(word, render_word(word));
-        if (!words.pending.empty() && pos == previous_end + 1 && rendered->may_join_the_left(*words.pending.back()))
+        if (word.size() > word_renderings::longest_word) return false;
+        const std::uint64_t hash = detail::hash_bytes(word);
+        if (const word_renderings::slot* found = words.find(word, hash)) {
+            words.pending.push_back(*found);
+        } else {
+            render_word(word, hash);
+        }
+        const std::size_t count = words.pending.size();
+        if (count > 1 && pos == previous_end + 1 && words.may_join(words.pending[count - 2], words.pending[count - 1]))
             return false;
-        words.pending.push_back(rendered);
         previous_end = end;
         pos = end;
     }
-    for (const rendered_word* rendered : words.pending) {
-        if (rendered->rendering.empty()) continue;
-        if (emitted_ && !rendered->starts_with_mark) out += ' ';
-        out += rendered->rendering;
+    for (const word_renderings::slot& word : words.pending) {
+        if (word.rendering_length == 0) continue;
+        if (emitted_ && (word.info & 1) == 0) out += ' ';
+        out += words.rendering_of(word);
         emitted_ = true;
     }
     return true;

@@ -3,6 +3,7 @@
 // toolkit; text is UTF-8 in and UTF-8 out.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,9 +63,8 @@ public:
 
 private:
     struct word_renderings;
-    struct rendered_word;
 
-    rendered_word render_word(std::string_view word);
+    void render_word(std::string_view word, std::uint64_t hash);
 
     std::size_t process(std::string_view text, bool at_end, std::string& out);
     void add_piece(std::string_view piece, bool word_after, std::string& out);
