@@ -72,15 +72,27 @@ struct translation_stream::word_renderings {
     std::string contracted;     // scratch for one word
     std::string rendering;      // scratch for one word
 
+    // Words are short: compare them eight bytes at a time, without a call.
+    static bool same_bytes(const char* stored, std::string_view word) noexcept {
+        std::size_t i = 0;
+        for (; i + 8 <= word.size(); i += 8) {
+            std::uint64_t a, b;
+            std::memcpy(&a, stored + i, 8);
+            std::memcpy(&b, word.data() + i, 8);
+            if (a != b) return false;
+        }
+        for (; i < word.size(); ++i)
+            if (stored[i] != word[i]) return false;
+        return true;
+    }
+
     [[nodiscard]] const slot* find(std::string_view word, std::uint64_t hash) const noexcept {
         if (slots.empty()) return nullptr;
         const auto tag = static_cast<std::uint32_t>(hash >> 32);
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             const slot& s = slots[i];
             if (s.word_length == 0) return nullptr;
-            if (s.tag == tag && s.word_length == word.size() &&
-                std::memcmp(arena.data() + s.offset, word.data(), word.size()) == 0)
-                return &s;
+            if (s.tag == tag && s.word_length == word.size() && same_bytes(arena.data() + s.offset, word)) return &s;
         }
     }
 
@@ -99,10 +111,6 @@ struct translation_stream::word_renderings {
         place(hash, added);
         ++count;
         return added;
-    }
-
-    [[nodiscard]] std::string_view rendering_of(const slot& s) const noexcept {
-        return std::string_view(arena).substr(s.offset + s.word_length, s.rendering_length);
     }
 
     [[nodiscard]] bool may_join(const slot& left, const slot& right) const noexcept {
@@ -238,12 +246,20 @@ bool translation_stream::add_piece_by_words(std::string_view piece, std::string&
         previous_end = end;
         pos = end;
     }
+    // Write the renderings straight into room made once for the piece.
+    std::size_t room = 0;
+    for (const word_renderings::slot& word : words.pending) room += word.rendering_length + 1u;
+    const std::size_t start = out.size();
+    out.resize(start + room);
+    char* cursor = out.data() + start;
     for (const word_renderings::slot& word : words.pending) {
         if (word.rendering_length == 0) continue;
-        if (emitted_ && (word.info & 1) == 0) out += ' ';
-        out += words.rendering_of(word);
+        if (emitted_ && (word.info & 1) == 0) *cursor++ = ' ';
+        std::memcpy(cursor, words.arena.data() + word.offset + word.word_length, word.rendering_length);
+        cursor += word.rendering_length;
         emitted_ = true;
     }
+    out.resize(static_cast<std::size_t>(cursor - out.data()));
     return true;
 }
 

@@ -22,7 +22,7 @@ namespace quillthorn::detail {
         h ^= h >> 29;
     }
     std::uint64_t tail = 0;
-    std::memcpy(&tail, p, n);
+    for (std::size_t i = 0; i < n; ++i) tail |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
     h = (h ^ tail) * 0x94D049BB133111EBull;
     return h ^ (h >> 31);
 }

@@ -1,5 +1,7 @@
 #include "engine/unicode_text.h"
 
+#include <cstring>
+
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
 #include <unicode/uchar.h>
@@ -28,6 +30,14 @@ bool is_incomplete_tail(std::string_view text, std::size_t pos) noexcept {
 std::size_t find_invalid_utf8(std::string_view text) noexcept {
     std::size_t pos = 0;
     while (pos < text.size()) {
+        // Skip ASCII eight bytes at a time.
+        while (pos + 8 <= text.size()) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, text.data() + pos, 8);
+            if ((chunk & 0x8080808080808080ull) != 0) break;
+            pos += 8;
+        }
+        if (pos >= text.size()) break;
         if (static_cast<unsigned char>(text[pos]) < 0x80) {
             ++pos;
             continue;
