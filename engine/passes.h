@@ -50,17 +50,26 @@ void apply_phrases(std::string_view piece, phrase_memo& memo, std::string& out);
 // keys that hold a space (102 of them).
 using key_part_set = std::bitset<128>;
 
-// The phrase pass over one unit of a piece: a run of text between single
-// spaces that is rewritten on its own. Besides the result, tells how the
-// unit could join a neighbour through a key that holds a space: `ends` marks
-// each such space whose left part the unit ends with while the key's row is
-// still to come, `starts` likewise for right parts. Two neighbouring units
-// can be rewritten apart unless the left one's ends meet the right one's
-// starts. The result stays valid until trim_phrase_memo.
-struct phrase_unit {
-    std::string_view result;
+// How a unit of text could join a neighbour through a key that holds a space:
+// `ends` marks each such space whose left part the unit ends with while the
+// key's row is still to come, `starts` likewise for right parts.
+struct key_parts {
     key_part_set ends;
     key_part_set starts;
+};
+
+// Two neighbouring units, one space apart, can be rewritten apart unless the
+// left one's ends meet the right one's starts. nullptr stands for no parts.
+[[nodiscard]] inline bool may_join(const key_parts* left, const key_parts* right) noexcept {
+    return left != nullptr && right != nullptr && (left->ends & right->starts).any();
+}
+
+// The phrase pass over one unit of a piece: a run of text between single
+// spaces that is rewritten on its own. Both views stay valid until
+// trim_phrase_memo.
+struct phrase_unit {
+    std::string_view result;
+    const key_parts* parts;  // nullptr when the unit holds no key part
 };
 [[nodiscard]] phrase_unit apply_phrases_to_unit(std::string_view unit, phrase_memo& memo);
 

@@ -23,9 +23,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <vector>
 
 #include "engine/passes.h"
@@ -71,15 +71,6 @@ struct key_automaton {
     std::array<std::vector<std::uint8_t>, 256> parts_by_left_end;
     std::array<std::vector<std::uint8_t>, 256> parts_by_right_start;
 
-    // next[state][symbol], with bit 15 set where the target state ends a key.
-    std::vector<std::array<std::uint16_t, symbol_count>> next_marked;
-    static constexpr std::uint16_t key_mark = 0x8000;
-
-    // Quick filters: the last one or two bytes of left parts, the first one
-    // or two bytes of right parts.
-    std::bitset<256> left_tail1, right_head1;
-    std::bitset<65536> left_tail2, right_head2;
-
     key_automaton() {
         std::vector<std::array<std::int32_t, symbol_count>> trie(1);
         trie[0].fill(-1);
@@ -108,12 +99,6 @@ struct key_automaton {
             }
         }
         if (space_parts.size() > key_part_set{}.size()) std::abort();  // the table outgrew the bit set
-        for (const space_part& part : space_parts) {
-            if (part.left.size() == 1) left_tail1.set(byte_of(part.left[0]));
-            else left_tail2.set(byte_pair(part.left[part.left.size() - 2], part.left.back()));
-            if (part.right.size() == 1) right_head1.set(byte_of(part.right[0]));
-            else right_head2.set(byte_pair(part.right[0], part.right[1]));
-        }
         for (std::size_t i = 0; i < space_parts.size(); ++i) {
             parts_by_left_end[static_cast<unsigned char>(space_parts[i].left.back())].push_back(static_cast<std::uint8_t>(i));
             parts_by_right_start[static_cast<unsigned char>(space_parts[i].right.front())].push_back(static_cast<std::uint8_t>(i));
@@ -149,32 +134,6 @@ struct key_automaton {
         last_row_ending_here.resize(states);
         for (std::size_t state = 0; state < states; ++state)
             last_row_ending_here[state] = rows_ending_here[state].empty() ? -1 : rows_ending_here[state].back();
-        if (states > key_mark) std::abort();
-        next_marked = next;
-        for (auto& row : next_marked)
-            for (std::uint16_t& target : row)
-                if (last_row_ending_here[target] >= 0) target |= key_mark;
-    }
-
-    static std::size_t byte_of(char c) noexcept { return static_cast<unsigned char>(c); }
-    static std::size_t byte_pair(char first, char second) noexcept { return byte_of(first) << 8 | byte_of(second); }
-
-    [[nodiscard]] bool holds_key(std::string_view text) const noexcept {
-        std::uint16_t state = 0;
-        for (char c : text) {
-            state = next_marked[state & ~key_mark][symbol_of(c)];
-            if (state & key_mark) return true;
-        }
-        return false;
-    }
-
-    // False when text surely neither ends with a left part nor starts with a
-    // right part.
-    [[nodiscard]] bool may_hold_key_parts(std::string_view text) const noexcept {
-        if (text.empty()) return false;
-        if (left_tail1.test(byte_of(text.back())) || right_head1.test(byte_of(text.front()))) return true;
-        return text.size() >= 2 && (left_tail2.test(byte_pair(text[text.size() - 2], text.back())) ||
-                                    right_head2.test(byte_pair(text[0], text[1])));
     }
 
     // The smallest row index >= from whose key occurs in text, or -1.
@@ -248,44 +207,54 @@ std::string run_exact(std::string_view input, Observer observe) {
     return text;
 }
 
-struct memo_entry {
-    std::string result;
-    key_part_set ends;    // left parts it ends with, each while its row is pending
-    key_part_set starts;  // right parts it starts with, likewise
-};
-
 }  // namespace
 
 class phrase_memo {
 public:
-    const memo_entry& get(std::string_view text) {
-        if (const memo_entry* found = entries_.find(text)) return *found;
+    phrase_unit get(std::string_view text) {
+        const std::uint64_t hash = hash_bytes(text);
+        if (const word_cache::entry* found = cache_.find(text, hash)) return unit_of(*found);
         const key_automaton& keys = automaton();
-        memo_entry entry;
-        entry.result = run_exact(text, [&](const std::string& state, int first_row, int last_row) {
-            keys.mark_parts(state, first_row, last_row, entry.ends, entry.starts);
+        key_parts parts;
+        std::string result = run_exact(text, [&](const std::string& state, int first_row, int last_row) {
+            keys.mark_parts(state, first_row, last_row, parts.ends, parts.starts);
         });
-        return entries_.insert(text, std::move(entry));
+        std::uint32_t parts_index = 0;
+        if (parts.ends.any() || parts.starts.any()) {
+            parts_.push_back(parts);
+            parts_index = static_cast<std::uint32_t>(parts_.size());
+        }
+        if (!cache_.fits(text, result)) {
+            uncached_.push_back(std::move(result));  // rare: kept until trim()
+            return {uncached_.back(), parts_index ? &parts_[parts_index - 1] : nullptr};
+        }
+        return unit_of(cache_.insert(text, hash, result, parts_index));
     }
 
     // Keeps memory bounded on endless streams of new words. Called between
-    // pieces only, since references into the memo live for one piece.
+    // pieces only, since views into the memo live for one piece.
     void trim() {
-        if (entries_.size() > max_entries) entries_.clear();
+        uncached_.clear();
+        if (!cache_.filling_up()) return;
+        cache_.clear();
+        parts_.clear();
     }
 
     struct group {
         std::size_t begin;  // byte range of the group's words in the piece
         std::size_t end;
-        std::string_view result;  // in the piece, or in the memo
-        key_part_set ends;
-        key_part_set starts;
+        phrase_unit unit;
     };
     std::vector<group> groups;  // scratch for apply_phrases, reused
 
 private:
-    static constexpr std::size_t max_entries = 1u << 16;
-    string_cache<memo_entry> entries_;
+    phrase_unit unit_of(const word_cache::entry& e) const noexcept {
+        return {cache_.value_of(e), e.info ? &parts_[e.info - 1] : nullptr};
+    }
+
+    word_cache cache_{std::size_t{8} << 20};
+    std::deque<key_parts> parts_;
+    std::deque<std::string> uncached_;
 };
 
 void phrase_memo_deleter::operator()(phrase_memo* memo) const noexcept { delete memo; }
@@ -301,9 +270,6 @@ void apply_phrases(std::string_view piece, phrase_memo& memo, std::string& out) 
     using group = phrase_memo::group;
     std::vector<group>& groups = memo.groups;
     groups.clear();
-    const key_automaton& keys = automaton();
-    constexpr int all_rows_first = 0;
-    const int all_rows_last = static_cast<int>(translation_dict.size()) - 1;
     for (std::size_t pos = 0; pos < piece.size();) {
         if (piece[pos] == ' ') {
             ++pos;
@@ -311,19 +277,7 @@ void apply_phrases(std::string_view piece, phrase_memo& memo, std::string& out) 
         }
         std::size_t end = piece.find(' ', pos);
         if (end == std::string_view::npos) end = piece.size();
-        const std::string_view word = piece.substr(pos, end - pos);
-        group g{pos, end, word, {}, {}};
-        if (keys.holds_key(word)) {
-            const memo_entry& entry = memo.get(word);
-            g.result = entry.result;
-            g.ends = entry.ends;
-            g.starts = entry.starts;
-        } else {
-            // Most words hold no key: no row changes them, so they need no
-            // memo, and the key parts they hold are their own.
-            if (keys.may_hold_key_parts(word)) keys.mark_parts(word, all_rows_first, all_rows_last, g.ends, g.starts);
-        }
-        groups.push_back(g);
+        groups.push_back({pos, end, memo.get(piece.substr(pos, end - pos))});
         pos = end;
     }
 
@@ -333,13 +287,9 @@ void apply_phrases(std::string_view piece, phrase_memo& memo, std::string& out) 
         for (std::size_t i = 0; i + 1 < groups.size(); ++i) {
             group& left = groups[i];
             const group& right = groups[i + 1];
-            const bool single_space = right.begin == left.end + 1;
-            if (!single_space || !(left.ends & right.starts).any()) continue;
+            if (right.begin != left.end + 1 || !may_join(left.unit.parts, right.unit.parts)) continue;
             left.end = right.end;
-            const memo_entry& entry = memo.get(piece.substr(left.begin, left.end - left.begin));
-            left.result = entry.result;
-            left.ends = entry.ends;
-            left.starts = entry.starts;
+            left.unit = memo.get(piece.substr(left.begin, left.end - left.begin));
             groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(i) + 1);
             merged = true;
         }
@@ -348,16 +298,13 @@ void apply_phrases(std::string_view piece, phrase_memo& memo, std::string& out) 
     std::size_t copied = 0;
     for (const group& g : groups) {
         out.append(piece.substr(copied, g.begin - copied));  // the spaces before it
-        out.append(g.result);
+        out.append(g.unit.result);
         copied = g.end;
     }
     out.append(piece.substr(copied));
 }
 
-phrase_unit apply_phrases_to_unit(std::string_view unit, phrase_memo& memo) {
-    const memo_entry& entry = memo.get(unit);
-    return {entry.result, entry.ends, entry.starts};
-}
+phrase_unit apply_phrases_to_unit(std::string_view unit, phrase_memo& memo) { return memo.get(unit); }
 
 void trim_phrase_memo(phrase_memo& memo) { memo.trim(); }
 

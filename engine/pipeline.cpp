@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include <cstring>
+#include <deque>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -47,100 +48,27 @@ std::size_t piece_end(std::string_view text, std::size_t pos) noexcept {
 
 // The renderings of space-separated words of pieces, when nothing outside
 // the word takes part: contractions, phrases and the word pass applied to
-// the word alone. English repeats its words, so each is rendered once. The
-// cache is packed for the processor's caches: 16-byte slots over one byte
-// arena that holds each word followed by its rendering.
+// the word alone. English repeats its words, so each is rendered once.
 struct translation_stream::word_renderings {
-    struct slot {
-        std::uint32_t tag;               // high half of the word's hash
-        std::uint32_t offset;            // of the word in the arena
-        std::uint16_t word_length;       // 0 marks a free slot
-        std::uint16_t rendering_length;  // the rendering follows the word
-        std::uint32_t info;              // parts index + 1 (0: none) << 1 | starts with a mark
-    };
+    // An entry's info: index + 1 into parts (0: none) << 1 | starts with a mark.
+    detail::word_cache cache{std::size_t{8} << 20};
+    std::deque<detail::key_parts> parts;
 
-    static constexpr std::size_t longest_word = 64;  // longer words are not cached
-    static constexpr std::size_t max_arena = std::size_t{8} << 20;
+    static constexpr std::size_t longest_word = 64;  // longer words take the general path
 
-    std::vector<slot> slots;
-    std::size_t mask = 0;
-    std::size_t count = 0;
-    std::string arena;
-    std::vector<std::pair<detail::key_part_set, detail::key_part_set>> parts;  // ends, starts
+    std::vector<detail::word_cache::entry> pending;  // scratch: the words of one piece
+    std::string contracted;                         // scratch for one word
+    std::string rendering;                          // scratch for one word
 
-    std::vector<slot> pending;  // scratch: the words of one piece
-    std::string contracted;     // scratch for one word
-    std::string rendering;      // scratch for one word
-
-    // Words are short: compare them eight bytes at a time, without a call.
-    static bool same_bytes(const char* stored, std::string_view word) noexcept {
-        std::size_t i = 0;
-        for (; i + 8 <= word.size(); i += 8) {
-            std::uint64_t a, b;
-            std::memcpy(&a, stored + i, 8);
-            std::memcpy(&b, word.data() + i, 8);
-            if (a != b) return false;
-        }
-        for (; i < word.size(); ++i)
-            if (stored[i] != word[i]) return false;
-        return true;
-    }
-
-    [[nodiscard]] const slot* find(std::string_view word, std::uint64_t hash) const noexcept {
-        if (slots.empty()) return nullptr;
-        const auto tag = static_cast<std::uint32_t>(hash >> 32);
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            const slot& s = slots[i];
-            if (s.word_length == 0) return nullptr;
-            if (s.tag == tag && s.word_length == word.size() && same_bytes(arena.data() + s.offset, word)) return &s;
-        }
-    }
-
-    slot insert(std::string_view word, std::uint64_t hash, std::string_view rendered, bool starts_with_mark,
-                const detail::key_part_set& ends, const detail::key_part_set& starts) {
-        if ((count + 1) * 2 > slots.size()) grow();
-        std::uint32_t info = starts_with_mark ? 1 : 0;
-        if (ends.any() || starts.any()) {
-            parts.emplace_back(ends, starts);
-            info |= static_cast<std::uint32_t>(parts.size()) << 1;
-        }
-        const slot added{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(arena.size()),
-                         static_cast<std::uint16_t>(word.size()), static_cast<std::uint16_t>(rendered.size()), info};
-        arena.append(word);
-        arena.append(rendered);
-        place(hash, added);
-        ++count;
-        return added;
-    }
-
-    [[nodiscard]] bool may_join(const slot& left, const slot& right) const noexcept {
-        const std::uint32_t left_parts = left.info >> 1;
-        const std::uint32_t right_parts = right.info >> 1;
-        return left_parts != 0 && right_parts != 0 && (parts[left_parts - 1].first & parts[right_parts - 1].second).any();
+    [[nodiscard]] const detail::key_parts* parts_of(const detail::word_cache::entry& e) const noexcept {
+        return (e.info >> 1) != 0 ? &parts[(e.info >> 1) - 1] : nullptr;
     }
 
     // Between pieces only: a long run of new words starts the cache afresh.
     void trim() {
-        if (arena.size() < max_arena) return;
-        slots.clear();
-        mask = count = 0;
-        arena.clear();
+        if (!cache.filling_up()) return;
+        cache.clear();
         parts.clear();
-    }
-
-private:
-    void place(std::uint64_t hash, const slot& s) noexcept {
-        std::size_t i = hash & mask;
-        while (slots[i].word_length != 0) i = (i + 1) & mask;
-        slots[i] = s;
-    }
-
-    void grow() {
-        std::vector<slot> old = std::move(slots);
-        slots.assign(old.empty() ? 4096 : old.size() * 2, slot{});
-        mask = slots.size() - 1;
-        for (const slot& s : old)
-            if (s.word_length != 0) place(detail::hash_bytes(std::string_view(arena).substr(s.offset, s.word_length)), s);
     }
 };
 
@@ -200,11 +128,16 @@ void translation_stream::add_piece_output(std::string_view phrased, std::string&
     }
 }
 
-void translation_stream::render_word(std::string_view word, std::uint64_t hash) {
+bool translation_stream::render_word(std::string_view word, std::uint64_t hash) {
     word_renderings& words = *words_;
     words.contracted.clear();
     detail::apply_contractions(word, false, false, words.contracted);
     const detail::phrase_unit phrased = detail::apply_phrases_to_unit(words.contracted, *memo_);
+    std::uint32_t info = 0;
+    if (phrased.parts != nullptr) {
+        words.parts.push_back(*phrased.parts);
+        info = static_cast<std::uint32_t>(words.parts.size()) << 1;
+    }
     // Render the word's tokens as a text of its own; no token is open here.
     const bool emitted = emitted_;
     emitted_ = false;
@@ -212,8 +145,10 @@ void translation_stream::render_word(std::string_view word, std::uint64_t hash) 
     add_piece_output(phrased.result, words.rendering);
     end_token(words.rendering);
     emitted_ = emitted;
-    const bool starts_with_mark = !words.rendering.empty() && words.rendering[0] == '?';
-    words.pending.push_back(words.insert(word, hash, words.rendering, starts_with_mark, phrased.ends, phrased.starts));
+    if (!words.rendering.empty() && words.rendering[0] == '?') info |= 1;
+    if (!words.cache.fits(word, words.rendering)) return false;
+    words.pending.push_back(words.cache.insert(word, hash, words.rendering, info));
+    return true;
 }
 
 // A piece whose edges touch no word character, with no token open, splits
@@ -235,28 +170,30 @@ bool translation_stream::add_piece_by_words(std::string_view piece, std::string&
         const std::string_view word = piece.substr(pos, end - pos);
         if (word.size() > word_renderings::longest_word) return false;
         const std::uint64_t hash = detail::hash_bytes(word);
-        if (const word_renderings::slot* found = words.find(word, hash)) {
+        if (const detail::word_cache::entry* found = words.cache.find(word, hash)) {
             words.pending.push_back(*found);
-        } else {
-            render_word(word, hash);
+        } else if (!render_word(word, hash)) {
+            return false;  // the cache is full: a piece of very many new words
         }
         const std::size_t count = words.pending.size();
-        if (count > 1 && pos == previous_end + 1 && words.may_join(words.pending[count - 2], words.pending[count - 1]))
+        if (count > 1 && pos == previous_end + 1 &&
+            detail::may_join(words.parts_of(words.pending[count - 2]), words.parts_of(words.pending[count - 1])))
             return false;
         previous_end = end;
         pos = end;
     }
     // Write the renderings straight into room made once for the piece.
     std::size_t room = 0;
-    for (const word_renderings::slot& word : words.pending) room += word.rendering_length + 1u;
+    for (const detail::word_cache::entry& word : words.pending) room += word.value_length + 1u;
     const std::size_t start = out.size();
     out.resize(start + room);
     char* cursor = out.data() + start;
-    for (const word_renderings::slot& word : words.pending) {
-        if (word.rendering_length == 0) continue;
+    for (const detail::word_cache::entry& word : words.pending) {
+        if (word.value_length == 0) continue;
         if (emitted_ && (word.info & 1) == 0) *cursor++ = ' ';
-        std::memcpy(cursor, words.arena.data() + word.offset + word.word_length, word.rendering_length);
-        cursor += word.rendering_length;
+        const std::string_view rendering = words.cache.value_of(word);
+        std::memcpy(cursor, rendering.data(), rendering.size());
+        cursor += rendering.size();
         emitted_ = true;
     }
     out.resize(static_cast<std::size_t>(cursor - out.data()));

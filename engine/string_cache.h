@@ -1,10 +1,9 @@
 #pragma once
-// A cache from short strings to values, for per-word results that a long
-// text asks for again and again (internal to the engine).
+// A cache from short strings to short strings, for per-word results that a
+// long text asks for again and again (internal to the engine).
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,95 +26,107 @@ namespace quillthorn::detail {
     return h ^ (h >> 31);
 }
 
-// Open addressing over a table of hashes and entry pointers; entries live in
-// fixed-size blocks, so a reference to a value stays valid until clear().
-// Lookups never allocate.
+// Packed for the processor's caches: 16-byte slots, open addressing, over one
+// byte arena that holds each key followed by its value. The arena never moves:
+// it has a fixed capacity, so entries and the views value_of gives stay valid
+// until clear(). Keys and values up to 65535 bytes; each entry carries 32 bits
+// of the caller's own.
 //
 // Example:
-//   string_cache<int> cache;
-//   cache.insert("thou", 1);
-//   *cache.find("thou") == 1; cache.find("thee") == nullptr
-template <typename Value>
-class string_cache {
+//   word_cache cache(1 << 20);
+//   const std::uint64_t hash = hash_bytes("you");
+//   cache.insert("you", hash, "thou", 0);
+//   cache.value_of(*cache.find("you", hash)) == "thou"
+class word_cache {
 public:
-    [[nodiscard]] Value* find(std::string_view key) noexcept { return find(key, hash_bytes(key)); }
+    struct entry {
+        std::uint32_t tag;           // high half of the key's hash
+        std::uint32_t offset;        // of the key in the arena
+        std::uint16_t key_length;    // 0 marks a free slot
+        std::uint16_t value_length;  // the value follows the key
+        std::uint32_t info;          // the caller's
+    };
 
-    // The same, with hash == hash_bytes(key) computed beforehand.
-    [[nodiscard]] Value* find(std::string_view key, std::uint64_t hash) noexcept {
-        if (slots_.empty()) return nullptr;
+    static constexpr std::size_t longest = 0xFFFF;
+
+    explicit word_cache(std::size_t arena_capacity) : capacity_(arena_capacity) {}
+
+    // Whether an entry of these sizes can still be inserted.
+    [[nodiscard]] bool fits(std::string_view key, std::string_view value) const noexcept {
+        return !key.empty() && key.size() <= longest && value.size() <= longest &&
+               arena_.size() + key.size() + value.size() <= capacity_;
+    }
+
+    [[nodiscard]] const entry* find(std::string_view key, std::uint64_t hash) const noexcept {
+        if (slots_.empty() || key.empty()) return nullptr;
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
         for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
-            const slot& s = slots_[i];
-            if (s.entry == nullptr) return nullptr;
-            if (s.hash == hash && same_bytes(s.entry->key, key)) return &s.entry->value;
+            const entry& e = slots_[i];
+            if (e.key_length == 0) return nullptr;
+            if (e.tag == tag && e.key_length == key.size() && same_bytes(arena_.data() + e.offset, key)) return &e;
         }
     }
 
-    // Starts loading the memory that find(key, hash) will read first, so
-    // that the lookups of several keys overlap their cache misses.
-    void prefetch(std::uint64_t hash) const noexcept {
-        if (!slots_.empty()) __builtin_prefetch(&slots_[hash & mask_]);
+    // key must be absent, and fits(key, value).
+    entry insert(std::string_view key, std::uint64_t hash, std::string_view value, std::uint32_t info) {
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        if (arena_.capacity() < capacity_) arena_.reserve(capacity_);  // pages are touched only as used
+        const entry added{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(arena_.size()),
+                          static_cast<std::uint16_t>(key.size()), static_cast<std::uint16_t>(value.size()), info};
+        arena_.append(key);
+        arena_.append(value);
+        place(hash, added);
+        ++count_;
+        return added;
     }
 
-    // key must not be present yet.
-    Value& insert(std::string_view key, Value value) {
-        if ((size_ + 1) * 2 > slots_.size()) grow();
-        if (size_ % block_size == 0) blocks_.push_back(std::make_unique<item[]>(block_size));
-        item& added = blocks_.back()[size_ % block_size];
-        added.key.assign(key);
-        added.value = std::move(value);
-        ++size_;
-        place(hash_bytes(key), &added);
-        return added.value;
+    [[nodiscard]] std::string_view value_of(const entry& e) const noexcept {
+        return std::string_view(arena_).substr(e.offset + e.key_length, e.value_length);
     }
 
-    [[nodiscard]] std::size_t size() const noexcept { return size_; }
+    // Whether the arena is more than half full.
+    [[nodiscard]] bool filling_up() const noexcept { return arena_.size() * 2 > capacity_; }
 
     void clear() {
-        blocks_.clear();
         slots_.clear();
-        mask_ = 0;
-        size_ = 0;
+        mask_ = count_ = 0;
+        arena_.clear();
     }
 
 private:
     // Keys are mostly short words: compare them without a library call.
-    static bool same_bytes(std::string_view a, std::string_view b) noexcept {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (a[i] != b[i]) return false;
+    static bool same_bytes(const char* stored, std::string_view key) noexcept {
+        std::size_t i = 0;
+        for (; i + 8 <= key.size(); i += 8) {
+            std::uint64_t a, b;
+            std::memcpy(&a, stored + i, 8);
+            std::memcpy(&b, key.data() + i, 8);
+            if (a != b) return false;
+        }
+        for (; i < key.size(); ++i)
+            if (stored[i] != key[i]) return false;
         return true;
     }
 
-    struct item {
-        std::string key;
-        Value value;
-    };
-    struct slot {
-        std::uint64_t hash;
-        item* entry;  // nullptr when free
-    };
-    static constexpr std::size_t block_size = 1024;
-
-    void place(std::uint64_t hash, item* entry) noexcept {
+    void place(std::uint64_t hash, const entry& e) noexcept {
         std::size_t i = hash & mask_;
-        while (slots_[i].entry != nullptr) i = (i + 1) & mask_;
-        slots_[i] = {hash, entry};
+        while (slots_[i].key_length != 0) i = (i + 1) & mask_;
+        slots_[i] = e;
     }
 
     void grow() {
-        const std::size_t size = slots_.empty() ? 1024 : slots_.size() * 2;
-        slots_.assign(size, slot{0, nullptr});
-        mask_ = size - 1;
-        for (std::size_t i = 0; i < size_; ++i) {
-            item& entry = blocks_[i / block_size][i % block_size];
-            place(hash_bytes(entry.key), &entry);
-        }
+        std::vector<entry> old = std::move(slots_);
+        slots_.assign(old.empty() ? 4096 : old.size() * 2, entry{});
+        mask_ = slots_.size() - 1;
+        for (const entry& e : old)
+            if (e.key_length != 0) place(hash_bytes(std::string_view(arena_).substr(e.offset, e.key_length)), e);
     }
 
-    std::vector<slot> slots_;
+    std::size_t capacity_;
+    std::vector<entry> slots_;
     std::size_t mask_ = 0;
-    std::size_t size_ = 0;
-    std::vector<std::unique_ptr<item[]>> blocks_;
+    std::size_t count_ = 0;
+    std::string arena_;
 };
 
 }  // namespace quillthorn::detail

@@ -64,7 +64,7 @@ public:
 private:
     struct word_renderings;
 
-    void render_word(std::string_view word, std::uint64_t hash);
+    bool render_word(std::string_view word, std::uint64_t hash);
 
     std::size_t process(std::string_view text, bool at_end, std::string& out);
     void add_piece(std::string_view piece, bool word_after, std::string& out);
