@@ -116,7 +116,7 @@ private:
 
     void grow() {
         std::vector<entry> old = std::move(slots_);
-        slots_.assign(old.empty() ? 4096 : old.size() * 2, entry{});
+        slots_.assign(old.empty() ? 16384 : old.size() * 2, entry{});
         mask_ = slots_.size() - 1;
         for (const entry& e : old)
             if (e.key_length != 0) place(hash_bytes(std::string_view(arena_).substr(e.offset, e.key_length)), e);
