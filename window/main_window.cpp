@@ -86,7 +86,6 @@ QPushButton* make_button(const QString& text, const QColor& colour, void (*actio
                                          " QPushButton:focus { border-color: %2; }"
                                          " QPushButton:pressed { background-color: %2; border-color: %2; }")
                               .arg(colour.name(), colour.darker(130).name()));
-    button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, action);
     return button;
 }
