@@ -44,6 +44,21 @@ std::size_t piece_end(std::string_view text, std::size_t pos) noexcept {
     return pos;
 }
 
+// The end of the word that starts at pos in a piece: the next space, or the
+// end of the piece.
+std::size_t word_end(std::string_view piece, std::size_t pos) noexcept {
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' ');
+    for (; pos + 16 <= piece.size(); pos += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece.data() + pos));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space));
+        if (mask != 0) return pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (pos < piece.size() && piece[pos] != ' ') ++pos;
+    return pos;
+}
+
 }  // namespace
 
 // The renderings of space-separated words of pieces, when nothing outside
@@ -165,8 +180,7 @@ bool translation_stream::add_piece_by_words(std::string_view piece, std::string&
             ++pos;
             continue;
         }
-        const void* space = std::memchr(piece.data() + pos, ' ', piece.size() - pos);
-        const std::size_t end = space ? static_cast<std::size_t>(static_cast<const char*>(space) - piece.data()) : piece.size();
+        const std::size_t end = word_end(piece, pos);
         const std::string_view word = piece.substr(pos, end - pos);
         if (word.size() > word_renderings::longest_word) return false;
         const std::uint64_t hash = detail::hash_bytes(word);

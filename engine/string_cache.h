@@ -10,19 +10,42 @@
 
 namespace quillthorn::detail {
 
+namespace bytes {
+
+inline std::uint64_t load8(const char* p) noexcept {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+inline std::uint64_t load4(const char* p) noexcept {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The last 1 to 8 bytes of text (n of them), read without a byte loop and
+// without reading outside text: overlapping loads cover every byte once the
+// length is known.
+inline std::uint64_t tail_bits(const char* p, std::size_t n) noexcept {
+    if (n >= 8) return load8(p + n - 8);
+    if (n >= 4) return load4(p) | load4(p + n - 4) << 32;
+    if (n == 0) return 0;
+    return std::uint64_t{static_cast<unsigned char>(p[0])} | std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
+           std::uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
+}
+
+}  // namespace bytes
+
 [[nodiscard]] inline std::uint64_t hash_bytes(std::string_view text) noexcept {
     std::uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
     const char* p = text.data();
     std::size_t n = text.size();
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t chunk;
-        std::memcpy(&chunk, p, 8);
-        h = (h ^ chunk) * 0xBF58476D1CE4E5B9ull;
+    for (; n > 8; p += 8, n -= 8) {
+        h = (h ^ bytes::load8(p)) * 0xBF58476D1CE4E5B9ull;
         h ^= h >> 29;
     }
-    std::uint64_t tail = 0;
-    for (std::size_t i = 0; i < n; ++i) tail |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-    h = (h ^ tail) * 0x94D049BB133111EBull;
+    h = (h ^ bytes::tail_bits(p, n)) * 0x94D049BB133111EBull;
     return h ^ (h >> 31);
 }
 
@@ -96,16 +119,11 @@ public:
 private:
     // Keys are mostly short words: compare them without a library call.
     static bool same_bytes(const char* stored, std::string_view key) noexcept {
-        std::size_t i = 0;
-        for (; i + 8 <= key.size(); i += 8) {
-            std::uint64_t a, b;
-            std::memcpy(&a, stored + i, 8);
-            std::memcpy(&b, key.data() + i, 8);
-            if (a != b) return false;
-        }
-        for (; i < key.size(); ++i)
-            if (stored[i] != key[i]) return false;
-        return true;
+        const char* p = key.data();
+        std::size_t n = key.size();
+        for (; n > 8; p += 8, stored += 8, n -= 8)
+            if (bytes::load8(p) != bytes::load8(stored)) return false;
+        return bytes::tail_bits(p, n) == bytes::tail_bits(stored, n);
     }
 
     void place(std::uint64_t hash, const entry& e) noexcept {
