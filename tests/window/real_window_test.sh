@@ -3,7 +3,7 @@
 # private X server: clicks on the buttons where they are drawn, types with
 # the keyboard, and reads the X clipboard.
 # Usage: real_window_test.sh PROGRAM SCREENSHOT.png
-# Needs Xvfb, xdotool, xclip and ImageMagick's import.
+# Needs Xvfb, xdotool, xclip, xprop and ImageMagick's import.
 set -euo pipefail
 
 program=$1
@@ -12,7 +12,7 @@ greeting="Hello, my friend! How are you?"
 rendering="Hail, my fellow! How art thou?"
 before="left on the clipboard by another program"
 
-for tool in Xvfb xdotool xclip import; do
+for tool in Xvfb xdotool xclip xprop import; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (script/bootstrap installs it)" >&2; exit 1; }
 done
 
@@ -93,6 +93,8 @@ locate() {
 eval "$(xdotool getwindowgeometry --shell "$window")"
 origin_x=$X
 origin_y=$Y
+[[ "${WIDTH}x${HEIGHT}" == 700x600 ]] || fail "the window opened at ${WIDTH}x${HEIGHT}, not 700x600"
+xprop -id "$window" -len 8 _NET_WM_ICON | grep -q 'Icon (256 x 256)' || fail "the window shows no icon"
 buttons_drawn() {
     translate_at=$(locate "#4CAF50") && clear_at=$(locate "#FF5722") && copy_at=$(locate "#2196F3")
 }
