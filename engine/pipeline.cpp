@@ -93,13 +93,13 @@ translation_stream::~translation_stream() = default;
 translation_stream::translation_stream(translation_stream&&) noexcept = default;
 translation_stream& translation_stream::operator=(translation_stream&&) noexcept = default;
 
-void translation_stream::emit(std::string_view token, std::string& out) {
+void translation_stream::write_token(std::string_view token, std::string& out) {
     if (emitted_) out += ' ';
     out += token;
     emitted_ = true;
 }
 
-void translation_stream::emit_word(std::string_view word, std::string& out) {
+void translation_stream::write_word(std::string_view word, std::string& out) {
     if (emitted_) out += ' ';
     detail::append_translated_word(word, out);
     emitted_ = true;
@@ -108,9 +108,9 @@ void translation_stream::emit_word(std::string_view word, std::string& out) {
 void translation_stream::end_token(std::string& out) {
     if (token_.empty()) return;
     if (token_letters_only_) {
-        emit_word(token_, out);
+        write_word(token_, out);
     } else {
-        emit(token_, out);
+        write_token(token_, out);
     }
     token_.clear();
     token_letters_only_ = true;
@@ -133,7 +133,7 @@ void translation_stream::add_piece_output(std::string_view phrased, std::string&
             token_.append(phrased.substr(pos, end - pos));
             end_token(out);
         } else if (end > pos) {
-            emit_word(phrased.substr(pos, end - pos), out);
+            write_word(phrased.substr(pos, end - pos), out);
         }
         if (phrased[end] == '?') {
             out += '?';

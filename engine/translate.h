@@ -71,8 +71,8 @@ private:
     bool add_piece_by_words(std::string_view piece, std::string& out);
     void add_piece_output(std::string_view phrased, std::string& out);
     void end_token(std::string& out);
-    void emit(std::string_view token, std::string& out);
-    void emit_word(std::string_view word, std::string& out);
+    void write_token(std::string_view token, std::string& out);
+    void write_word(std::string_view word, std::string& out);
 
     std::string carry_;              // unprocessed tail: an unfinished piece or character
     std::size_t carry_scanned_ = 0;  // leading carry_ bytes known to be piece bytes
