@@ -234,7 +234,7 @@ public:
     // Keeps memory bounded on endless streams of new words. Called between
     // pieces only, since views into the memo live for one piece.
     void trim() {
-        uncached_.clear();
+        if (!uncached_.empty()) uncached_.clear();
         if (!cache_.filling_up()) return;
         cache_.clear();
         parts_.clear();

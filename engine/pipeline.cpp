@@ -55,6 +55,17 @@ std::size_t word_end(std::string_view piece, std::size_t pos) noexcept {
         if (mask != 0) return pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     }
 #endif
+    // Eight bytes at a time: a zero byte in (chunk ^ spaces) marks a space.
+    constexpr std::uint64_t spaces = 0x2020202020202020ull;
+    constexpr std::uint64_t low = 0x0101010101010101ull;
+    constexpr std::uint64_t high = 0x8080808080808080ull;
+    for (; pos + 8 <= piece.size(); pos += 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, piece.data() + pos, 8);
+        const std::uint64_t x = chunk ^ spaces;
+        const std::uint64_t found = (x - low) & ~x & high;
+        if (found != 0) return pos + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+    }
     while (pos < piece.size() && piece[pos] != ' ') ++pos;
     return pos;
 }
