@@ -182,8 +182,6 @@ bool translation_stream::render_word(std::string_view word, std::uint64_t hash) 
 // with a space might join two of them; then it takes the general path.
 bool translation_stream::add_piece_by_words(std::string_view piece, std::string& out) {
     word_renderings& words = *words_;
-    words.trim();
-    detail::trim_phrase_memo(*memo_);
     words.pending.clear();
     std::size_t previous_end = 0;
     for (std::size_t pos = 0; pos < piece.size();) {
@@ -226,6 +224,13 @@ bool translation_stream::add_piece_by_words(std::string_view piece, std::string&
 }
 
 void translation_stream::add_piece(std::string_view piece, bool word_after, std::string& out) {
+    // Bound the caches now and then, between pieces, when no view into them
+    // is alive.
+    if (++pieces_since_trim_ == 64) {
+        pieces_since_trim_ = 0;
+        words_->trim();
+        detail::trim_phrase_memo(*memo_);
+    }
     if (token_.empty() && !previous_is_word_ && !word_after && add_piece_by_words(piece, out)) return;
     contracted_.clear();
     detail::apply_contractions(piece, previous_is_word_, word_after, contracted_);

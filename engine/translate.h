@@ -80,6 +80,7 @@ private:
     bool token_letters_only_ = true;
     bool previous_is_word_ = false;  // of the last character consumed
     bool emitted_ = false;           // a token has been written for this text
+    unsigned pieces_since_trim_ = 0;
     std::string contracted_;         // scratch for one piece
     std::string phrased_;
     detail::phrase_memo_ptr memo_;
