@@ -66,6 +66,21 @@ box_seen click_and_answer_box(QPushButton* button)
     return seen;
 }
 
+// Checks that the box was one of ours: modal, on the main window, with the
+// given title, message and icon, and one OK button. Callers return early when
+// QTest::currentTestFailed().
+void check_box(const box_seen& box, const QString& title, const QString& text, QMessageBox::Icon icon)
+{
+    QVERIFY(box.shown);
+    QVERIFY(box.modal);
+    QVERIFY(box.parented_to_root);
+    QCOMPARE(box.title, title);
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.icon, icon);
+    QCOMPARE(box.standard_buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.button_count, 1);
+}
+
 // Types `text` at the end of `area`, one key press per character, after a
 // click into the area; a line break is the Return key.
 void type_into(QPlainTextEdit* area, const QString& text)
@@ -227,14 +242,9 @@ private Q_SLOTS:
         type_into(output_text_area, QStringLiteral("kept as it is"));
         type_into(input_text_area, QStringLiteral("  \n\t \u3000\u00a0\n  "));
         const box_seen box = click_and_answer_box(translate_button);
-        QVERIFY(box.shown);
-        QVERIFY(box.modal);
-        QVERIFY(box.parented_to_root);
-        QCOMPARE(box.title, QStringLiteral("Input Error"));
-        QCOMPARE(box.text, QStringLiteral("Please enter text to translate."));
-        QCOMPARE(box.icon, QMessageBox::Warning);
-        QCOMPARE(box.standard_buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(box.button_count, 1);
+        check_box(box, QStringLiteral("Input Error"), QStringLiteral("Please enter text to translate."), QMessageBox::Warning);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QCOMPARE(output_text(), QStringLiteral("kept as it is"));
     }
@@ -286,13 +296,9 @@ private Q_SLOTS:
             type_into(output_text_area, output);
             const box_seen box = click_and_answer_box(copy_button);
             QVERIFY2(box.shown, name);
-            QVERIFY(box.modal);
-            QVERIFY(box.parented_to_root);
-            QCOMPARE(box.title, QStringLiteral("Info"));
-            QCOMPARE(box.text, QStringLiteral("Nothing to copy."));
-            QCOMPARE(box.icon, QMessageBox::Information);
-            QCOMPARE(box.standard_buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-            QCOMPARE(box.button_count, 1);
+            check_box(box, QStringLiteral("Info"), QStringLiteral("Nothing to copy."), QMessageBox::Information);
+            if (QTest::currentTestFailed())
+                return;
             QCOMPARE(clipboard_text(), sentinel);
         }
     }
