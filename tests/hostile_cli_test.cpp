@@ -1,0 +1,471 @@
+// quillthorn-translate fed what no one should feed it: huge and degenerate
+// texts, NUL and control bytes, every kind of ill-formed UTF-8, standard
+// streams that are closed, full or gone. Whatever comes in, the filter either
+// prints the exact rendering and exits 0, or prints one clear message and
+// exits 1, with the rendering of everything before the fault.
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t mib = std::size_t{1} << 20;
+
+struct run_options {
+    std::vector<std::string> args;
+    std::string input;          // written to standard input through a pipe
+    std::string stdin_path;     // or: standard input opened from this file
+    bool stdin_closed = false;  // or: no standard input at all
+    std::string stdout_path;    // standard output into this file instead of a pipe
+    bool stdout_closed = false;            // no standard output at all
+    bool stdout_reader_gone = false;       // a pipe whose reader has already left
+    std::size_t stdout_read_limit = SIZE_MAX;  // the reader leaves after this many bytes
+};
+
+struct result {
+    int status = -1;       // exit status, when it exited
+    int signal = 0;        // the signal that ended it, if one did
+    std::string out;
+    std::string err;
+    long max_rss_kib = 0;  // peak resident memory of the filter
+};
+
+std::string read_all(int fd, std::size_t limit = SIZE_MAX) {
+    std::string data;
+    char buffer[65536];
+    while (data.size() < limit) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return data;
+}
+
+result run(const run_options& options) {
+    // A filter that stops reading early must not take the test down with it.
+    std::signal(SIGPIPE, SIG_IGN);
+    int in[2], out[2], err[2];
+    EXPECT_EQ(::pipe(in), 0);
+    EXPECT_EQ(::pipe(out), 0);
+    EXPECT_EQ(::pipe(err), 0);
+    if (options.stdout_reader_gone) ::close(out[0]);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::signal(SIGPIPE, SIG_DFL);  // the filter starts as a shell would start it
+        if (!options.stdin_path.empty()) {
+            const int fd = ::open(options.stdin_path.c_str(), O_RDONLY);
+            ::dup2(fd, 0);
+            ::close(fd);
+        } else {
+            ::dup2(in[0], 0);
+        }
+        if (!options.stdout_path.empty()) {
+            const int fd = ::open(options.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(fd, 1);
+            ::close(fd);
+        } else {
+            ::dup2(out[1], 1);
+        }
+        ::dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+        if (options.stdin_closed) ::close(0);
+        if (options.stdout_closed) ::close(1);
+        std::vector<std::string> args = options.args;
+        std::string path = QUILLTHORN_TRANSLATE_PATH;
+        std::vector<char*> argv{path.data()};
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    std::thread writer([&] {
+        std::size_t done = 0;
+        while (done < options.input.size()) {
+            const ssize_t n = ::write(in[1], options.input.data() + done, options.input.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(in[1]);
+    });
+    result r;
+    std::thread err_reader([&] { r.err = read_all(err[0]); });
+    if (!options.stdout_reader_gone) r.out = read_all(out[0], options.stdout_read_limit);
+    err_reader.join();
+    writer.join();
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
+    if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
+    r.max_rss_kib = usage.ru_maxrss;
+    return r;
+}
+
+result run_stdin(const std::string& input, std::vector<std::string> args = {}) {
+    run_options options;
+    options.args = std::move(args);
+    options.input = input;
+    return run(options);
+}
+
+std::string message(std::string_view name, std::string_view text) {
+    return "quillthorn-translate: " + std::string(name) + ": " + std::string(text) + "\n";
+}
+
+std::string repeat(std::string_view unit, std::size_t times) {
+    std::string text;
+    text.reserve(unit.size() * times);
+    for (std::size_t i = 0; i < times; ++i) text += unit;
+    return text;
+}
+
+class temp_dir {
+public:
+    temp_dir() {
+        char pattern[] = "/tmp/quillthorn-hostile-XXXXXX";
+        path_ = ::mkdtemp(pattern);
+    }
+    ~temp_dir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+    temp_dir(const temp_dir&) = delete;
+    temp_dir& operator=(const temp_dir&) = delete;
+
+    std::string file(const std::string& name, std::string_view content) const {
+        const std::string path = path_ + "/" + name;
+        std::ofstream(path, std::ios::binary).write(content.data(), static_cast<std::streamsize>(content.size()));
+        return path;
+    }
+    // A file of `unit` written `times` times, without holding it in memory.
+    std::string repeated_file(const std::string& name, std::string_view unit, std::size_t times) const {
+        const std::string path = path_ + "/" + name;
+        std::ofstream stream(path, std::ios::binary);
+        const std::string block = repeat(unit, 4096);
+        for (std::size_t done = 0; done < times;) {
+            const std::size_t now = std::min<std::size_t>(4096, times - done);
+            stream.write(block.data(), static_cast<std::streamsize>(unit.size() * now));
+            done += now;
+        }
+        return path;
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Compares a file, block by block, with `unit` repeated `times` times and
+// joined by `separator`, then `end`; returns where they first differ, or "".
+std::string compare_with_repetition(const std::string& path, std::string_view unit, std::string_view separator,
+                                    std::size_t times, std::string_view end) {
+    std::ifstream file(path, std::ios::binary);
+    std::string block;
+    std::size_t offset = 0;
+    auto expect = [&](std::string_view want) -> bool {
+        block.resize(want.size());
+        file.read(block.data(), static_cast<std::streamsize>(want.size()));
+        if (static_cast<std::size_t>(file.gcount()) != want.size() || block != want) return false;
+        offset += want.size();
+        return true;
+    };
+    for (std::size_t i = 0; i < times; ++i) {
+        if (!expect(unit) || (i + 1 < times && !expect(separator)))
+            return "differs at or after byte " + std::to_string(offset) + " (repetition " + std::to_string(i) + ")";
+    }
+    if (!expect(end)) return "wrong ending at byte " + std::to_string(offset);
+    if (file.peek() != std::ifstream::traits_type::eof()) return "more output after byte " + std::to_string(offset);
+    return "";
+}
+
+// ---------------------------------------------------------------------------
+// Degenerate texts that are not errors: each gets its exact rendering.
+
+struct rendering_case {
+    const char* name;
+    std::string input;
+    std::string expected;  // standard output, line break included
+    std::vector<std::string> args = {};
+};
+
+void PrintTo(const rendering_case& c, std::ostream* os) { *os << c.name; }
+
+class Degenerate : public testing::TestWithParam<rendering_case> {};
+
+TEST_P(Degenerate, RendersExactly) {
+    const rendering_case& c = GetParam();
+    const result r = run_stdin(c.input, c.args);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, c.expected);
+}
+
+using namespace std::string_literals;
+
+INSTANTIATE_TEST_SUITE_P(Texts, Degenerate, testing::Values(
+    rendering_case{"only_marks", ".,!?;", ".,!?;\n"},
+    rendering_case{"marks_apart", " ; . , ! ? ", ";.,!?\n"},
+    rendering_case{"only_symbols", "'-\"()[]{}:@#~*/\\<>|`^", "\n"},
+    rendering_case{"only_white_space", " \t\r\n\v\f\u00a0\u2028\u3000\n", "\n"},
+    rendering_case{"nul_bytes_between_words", "you\0are\0\0hello"s, "thou art hail\n"},
+    rendering_case{"only_nul_bytes", "\0\0\0\0"s, "\n"},
+    rendering_case{"control_characters", "you\x01" "are\x1b[0m\x7fhello", "thou art 0m hail\n"},
+    rendering_case{"byte_order_mark_and_carriage_return", "\xEF\xBB\xBFHello\rfriend", "Hail fellow\n"},
+    // Well-formed at the edges of each encoding length: U+0080, U+07FF,
+    // U+0800, U+D7FF, U+E000, U+FFFD, U+10000, U+10FFFF, U+FFFE. Letters
+    // (U+0800, U+10000) are words; controls, signs, private use and
+    // noncharacters are dropped like any symbol, and none of them is an error.
+    rendering_case{"encoding_boundaries",
+                   "a\xC2\x80" "b \xDF\xBF" "c \xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBD "
+                   "\xF0\x90\x80\x80 \xF4\x8F\xBF\xBF \xEF\xBF\xBE",
+                   "a b c \xE0\xA0\x80 \xF0\x90\x80\x80\n"},
+    rendering_case{"one_mib_of_one_letter", std::string(mib, 'a'), std::string(mib, 'a') + "\n"},
+    rendering_case{"one_mib_of_apostrophes", std::string(mib, '\''), "\n"},
+    rendering_case{"one_mib_of_question_marks", std::string(mib, '?'), std::string(mib, '?') + "\n"},
+    rendering_case{"one_mib_of_nul_bytes", std::string(mib, '\0'), "\n"},
+    rendering_case{"lines_mode_nul_and_crlf", "a\0b\r\nc"s, "a b\nc\n", {"--lines"}},
+    rendering_case{"lines_mode_only_line_breaks", std::string(mib, '\n'), std::string(mib, '\n'), {"--lines"}}));
+
+TEST(Hostile, EmptyFileGivesAnEmptyLine) {
+    run_options options;
+    options.args = {"/dev/null"};
+    const result r = run(options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "\n");
+    EXPECT_EQ(r.err, "");
+}
+
+// A three-byte character repeated: every read, whatever its size, ends
+// inside a character.
+TEST(Hostile, CharactersCutByEveryReadAreKeptWhole) {
+    temp_dir dir;
+    const std::string word = repeat("\xE6\xBC\xA2", mib / 3 + 1);
+    const std::string path = dir.file("han.txt", word + " friend");
+    run_options options;
+    options.args = {path};
+    const result r = run(options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out == word + " fellow\n") << "output of " << r.out.size() << " bytes";
+}
+
+// ---------------------------------------------------------------------------
+// A single line of 100 MiB: the whole rendering, in bounded memory.
+
+TEST(Hostile, HundredMibLineOfProse) {
+    temp_dir dir;
+    const std::string_view sentence = "Hello, my friend! How are you? I can't wait; don't worry. ";
+    const std::size_t times = 100 * mib / sentence.size() + 1;
+    run_options options;
+    options.args = {dir.repeated_file("line.txt", sentence, times)};
+    options.stdout_path = dir.path() + "/out.txt";
+    const result r = run(options);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(compare_with_repetition(options.stdout_path, "Hail, my fellow! How art thou? I canst nayt wait; do nayt worry.",
+                                      " ", times, "\n"),
+              "");
+    // A streaming filter: memory must not grow with the text. (With
+    // AddressSanitizer the allocator keeps freed blocks for a while, and
+    // the figure means nothing.)
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(r.max_rss_kib, 256 * 1024) << "peak resident memory in KiB for a 100 MiB line";
+#endif
+}
+
+// Words without a single mark or digit: no point where the rewrite may cut
+// the text early, so this is the hardest case for the stream. The rendering
+// must still be exact.
+TEST(Hostile, HundredMibLineWithoutMarks) {
+    temp_dir dir;
+    const std::string_view sentence = "you are my friend and this is your house ";
+    const std::size_t times = 100 * mib / sentence.size() + 1;
+    run_options options;
+    options.args = {dir.repeated_file("line.txt", sentence, times)};
+    options.stdout_path = dir.path() + "/out.txt";
+    const result r = run(options);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(compare_with_repetition(options.stdout_path, "thou art my fellow and thbe be thour dwelling", " ", times, "\n"),
+              "");
+}
+
+// ---------------------------------------------------------------------------
+// Ill-formed UTF-8 of every kind: one message with the offset of the first
+// bad byte, status 1, and the rendering of the text before it.
+
+struct invalid_case {
+    const char* name;
+    std::string input;
+    std::size_t offset;
+    std::string expected;  // standard output
+};
+
+void PrintTo(const invalid_case& c, std::ostream* os) { *os << c.name; }
+
+class InvalidUtf8 : public testing::TestWithParam<invalid_case> {};
+
+TEST_P(InvalidUtf8, IsReportedOnceWithItsOffset) {
+    const invalid_case& c = GetParam();
+    const result r = run_stdin(c.input);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, message("standard input", "invalid UTF-8 at byte offset " + std::to_string(c.offset)));
+    EXPECT_EQ(r.out, c.expected);
+}
+
+// The text before each bad sequence is "Hello friend " (13 bytes).
+invalid_case after_greeting(const char* name, std::string bad, std::size_t extra_offset = 0) {
+    return {name, "Hello friend " + bad + " you are", 13 + extra_offset, "Hail fellow\n"};
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, InvalidUtf8, testing::Values(
+    after_greeting("overlong_2_byte_nul", "\xC0\x80"),
+    after_greeting("overlong_2_byte_c1", "\xC1\xBF"),
+    after_greeting("overlong_3_byte", "\xE0\x80\xAF"),
+    after_greeting("overlong_3_byte_highest", "\xE0\x9F\xBF"),
+    after_greeting("overlong_4_byte", "\xF0\x80\x80\xAF"),
+    after_greeting("overlong_4_byte_highest", "\xF0\x8F\xBF\xBF"),
+    after_greeting("surrogate_high", "\xED\xA0\x80"),
+    after_greeting("surrogate_low", "\xED\xBF\xBF"),
+    after_greeting("surrogate_pair_encoded_apart", "\xED\xA0\xBD\xED\xB8\x80"),
+    after_greeting("past_10ffff", "\xF4\x90\x80\x80"),
+    after_greeting("lead_f5", "\xF5\x80\x80\x80"),
+    after_greeting("lead_f7", "\xF7\xBF\xBF\xBF"),
+    after_greeting("five_byte_form", "\xF8\x88\x80\x80\x80"),
+    after_greeting("six_byte_form", "\xFC\x84\x80\x80\x80\x80"),
+    after_greeting("byte_fe", "\xFE"),
+    after_greeting("byte_ff", "\xFF"),
+    after_greeting("stray_continuation", "\x80"),
+    after_greeting("truncated_2_byte", "\xC3"),
+    after_greeting("truncated_3_byte", "\xE6\xBC"),
+    after_greeting("truncated_4_byte", "\xF0\x9F\x98"),
+    after_greeting("lead_after_lead", "\xC3\xC3\xA9"),
+    invalid_case{"continuation_after_a_whole_character", "Hello friend \xC3\xA9\xBF you", 15,
+                 "Hail fellow \xC3\xA9\n"},
+    invalid_case{"truncated_4_byte_at_end", "Hello friend \xF0\x9F\x98", 13, "Hail fellow\n"},
+    invalid_case{"first_byte", "\xFF" "friend", 0, "\n"},
+    invalid_case{"inside_a_word", "friend\x80ly", 6, "fellow\n"},
+    invalid_case{"right_after_a_contraction", "can't\xFF", 5, "canst nayt\n"}));
+
+TEST(Hostile, InvalidUtf8AcrossTheFirstMebibyteOfAFile) {
+    // The bad sequence starts at the last byte before 1 MiB: any read size
+    // that is a power of two splits it, so the filter must wait for the next
+    // read before it can tell.
+    temp_dir dir;
+    const std::string letters(mib - 1, 'a');
+    const std::string path = dir.file("cut.txt", letters + "\xE6\xBC" "x friend");
+    run_options options;
+    options.args = {path};
+    const result r = run(options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, message(path, "invalid UTF-8 at byte offset " + std::to_string(mib - 1)));
+    EXPECT_TRUE(r.out == letters + "\n") << "output of " << r.out.size() << " bytes";
+}
+
+TEST(Hostile, InvalidUtf8InTheSecondFileCountsFromThatFile) {
+    temp_dir dir;
+    const std::string first = dir.file("first.txt", "Hello ");
+    const std::string second = dir.file("second.txt", "friend \xED\xA0\x80 you");
+    run_options options;
+    options.args = {first, second};
+    const result r = run(options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, message(second, "invalid UTF-8 at byte offset 7"));
+    EXPECT_EQ(r.out, "Hail fellow\n");
+}
+
+// ---------------------------------------------------------------------------
+// Standard streams that are not what a filter expects.
+
+TEST(Hostile, DirectoryAsStandardInput) {
+    temp_dir dir;
+    run_options options;
+    options.stdin_path = dir.path();
+    const result r = run(options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, message("standard input", "Is a directory"));
+    EXPECT_EQ(r.out, "\n");
+}
+
+TEST(Hostile, ClosedStandardInput) {
+    run_options options;
+    options.stdin_closed = true;
+    const result r = run(options);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, message("standard input", "Bad file descriptor"));
+}
+
+TEST(Hostile, ClosedStandardOutput) {
+    run_options options;
+    options.stdout_closed = true;
+    options.input = repeat("Hello, my friend! ", 100000);
+    const result r = run(options);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quillthorn-translate: write error: Bad file descriptor\n");  // once
+}
+
+TEST(Hostile, FullDiskIsReportedOnce) {
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+    temp_dir dir;
+    run_options options;
+    options.args = {dir.repeated_file("in.txt", "Hello, my friend! How are you?\n", 200000)};
+    options.stdout_path = "/dev/full";
+    const result r = run(options);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quillthorn-translate: write error: No space left on device\n");
+}
+
+// A reader that is gone: the filter ends at once, with status 1, killed by
+// no signal and printing nothing, however much input is left.
+TEST(Hostile, ReaderGoneBeforeTheFirstWrite) {
+    temp_dir dir;
+    run_options options;
+    options.args = {dir.repeated_file("in.txt", "Hello, my friend! How are you? ", 1000000)};
+    options.stdout_reader_gone = true;
+    const result r = run(options);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Hostile, ReaderLeavesInTheMiddleOfOneHugeLine) {
+    temp_dir dir;
+    run_options options;
+    options.args = {dir.repeated_file("in.txt", "Hello, my friend! How are you? ", 1000000)};
+    options.stdout_read_limit = 10;
+    const result r = run(options);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out.starts_with("Hail, my f"));
+}
+
+}  // namespace
