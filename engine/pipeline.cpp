@@ -70,6 +70,31 @@ std::size_t word_end(std::string_view piece, std::size_t pos) noexcept {
     return pos;
 }
 
+// Copies text to out; inline, since most renderings are a few bytes long.
+void copy_short(std::string_view text, char* out) noexcept {
+    const char* p = text.data();
+    const std::size_t n = text.size();
+    if (n >= 8 && n <= 16) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, p, 8);
+        std::memcpy(&tail, p + n - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + n - 8, &tail, 8);
+    } else if (n >= 4 && n < 8) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, p, 4);
+        std::memcpy(&tail, p + n - 4, 4);
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + n - 4, &tail, 4);
+    } else if (n > 0 && n < 4) {
+        out[0] = p[0];
+        out[n / 2] = p[n / 2];
+        out[n - 1] = p[n - 1];
+    } else {
+        std::memcpy(out, p, n);
+    }
+}
+
 }  // namespace
 
 // The renderings of space-separated words of pieces, when nothing outside
@@ -190,7 +215,7 @@ bool translation_stream::add_piece_by_words(std::string_view piece, std::string&
             continue;
         }
         const std::size_t end = word_end(piece, pos);
-        const std::string_view word = piece.substr(pos, end - pos);
+        const std::string_view word(piece.data() + pos, end - pos);
         if (word.size() > word_renderings::longest_word) return false;
         const std::uint64_t hash = detail::hash_bytes(word);
         if (const detail::word_cache::entry* found = words.cache.find(word, hash)) {
@@ -214,9 +239,8 @@ bool translation_stream::add_piece_by_words(std::string_view piece, std::string&
     for (const detail::word_cache::entry& word : words.pending) {
         if (word.value_length == 0) continue;
         if (emitted_ && (word.info & 1) == 0) *cursor++ = ' ';
-        const std::string_view rendering = words.cache.value_of(word);
-        std::memcpy(cursor, rendering.data(), rendering.size());
-        cursor += rendering.size();
+        copy_short(words.cache.value_of(word), cursor);
+        cursor += word.value_length;
         emitted_ = true;
     }
     out.resize(static_cast<std::size_t>(cursor - out.data()));
@@ -262,7 +286,7 @@ std::size_t translation_stream::process(std::string_view text, bool at_end, std:
                 return pos;
             }
             carry_scanned_ = 0;
-            const std::string_view piece = text.substr(pos, end - pos);
+            const std::string_view piece(text.data() + pos, end - pos);
             add_piece(piece, word_after, out);
             previous_is_word_ = is_ascii_letter(piece.back());
             pos = end;
@@ -275,7 +299,7 @@ std::size_t translation_stream::process(std::string_view text, bool at_end, std:
                 token_ += c;
                 token_letters_only_ = false;  // a digit or the underscore
             } else {
-                end_token(out);
+                if (!token_.empty()) end_token(out);
                 if (unicode::is_punctuation(static_cast<unsigned char>(c))) {
                     out += c;
                     emitted_ = true;
