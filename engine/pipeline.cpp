@@ -208,6 +208,7 @@ bool translation_stream::render_word(std::string_view word, std::uint64_t hash) 
 bool translation_stream::add_piece_by_words(std::string_view piece, std::string& out) {
     word_renderings& words = *words_;
     words.pending.clear();
+    std::size_t room = 0;
     std::size_t previous_end = 0;
     for (std::size_t pos = 0; pos < piece.size();) {
         if (piece[pos] == ' ') {
@@ -223,16 +224,15 @@ bool translation_stream::add_piece_by_words(std::string_view piece, std::string&
         } else if (!render_word(word, hash)) {
             return false;  // the cache is full: a piece of very many new words
         }
-        const std::size_t count = words.pending.size();
-        if (count > 1 && pos == previous_end + 1 &&
-            detail::may_join(words.parts_of(words.pending[count - 2]), words.parts_of(words.pending[count - 1])))
+        const detail::word_cache::entry& current = words.pending.back();
+        room += current.value_length + 1u;
+        if (current.info > 1 && words.pending.size() > 1 && pos == previous_end + 1 &&
+            detail::may_join(words.parts_of(words.pending[words.pending.size() - 2]), words.parts_of(current)))
             return false;
         previous_end = end;
         pos = end;
     }
     // Write the renderings straight into room made once for the piece.
-    std::size_t room = 0;
-    for (const detail::word_cache::entry& word : words.pending) room += word.value_length + 1u;
     const std::size_t start = out.size();
     out.resize(start + room);
     char* cursor = out.data() + start;
