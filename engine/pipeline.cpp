@@ -218,8 +218,20 @@ bool translation_stream::add_piece_by_words(std::string_view piece, std::string&
         const std::size_t end = word_end(piece, pos);
         const std::string_view word(piece.data() + pos, end - pos);
         if (word.size() > word_renderings::longest_word) return false;
-        const std::uint64_t hash = detail::hash_bytes(word);
-        if (const detail::word_cache::entry* found = words.cache.find(word, hash)) {
+        std::uint64_t hash;
+        const detail::word_cache::entry* found;
+        if (word.size() <= 8) {
+            // Most words: one masked load where the text goes on far enough.
+            const std::uint64_t packed = word.data() + 8 <= readable_end_
+                                             ? detail::bytes::load8(word.data()) & detail::bytes::low_mask(word.size())
+                                             : detail::bytes::pack(word.data(), word.size());
+            hash = detail::hash_packed(packed, word.size());
+            found = words.cache.find_packed(packed, word.size(), hash);
+        } else {
+            hash = detail::hash_bytes(word);
+            found = words.cache.find(word, hash);
+        }
+        if (found != nullptr) {
             words.pending.push_back(*found);
         } else if (!render_word(word, hash)) {
             return false;  // the cache is full: a piece of very many new words
@@ -266,6 +278,7 @@ void translation_stream::add_piece(std::string_view piece, bool word_after, std:
 // Consumes text from the start up to where more input could still change the
 // rendering (unless at_end), and returns how many bytes it consumed.
 std::size_t translation_stream::process(std::string_view text, bool at_end, std::string& out) {
+    readable_end_ = text.data() + text.size();
     std::size_t pos = 0;
     while (pos < text.size()) {
         const char c = text[pos];

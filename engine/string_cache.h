@@ -3,7 +3,10 @@
 // long text asks for again and again (internal to the engine).
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,9 +38,27 @@ inline std::uint64_t tail_bits(const char* p, std::size_t n) noexcept {
            std::uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
 }
 
+// The bytes of a text of at most eight bytes as one number, first byte
+// lowest, zero above the text: the same number that masking an eight-byte
+// load gives where eight bytes may be read.
+inline std::uint64_t pack(const char* p, std::size_t n) noexcept {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < n; ++i) v |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    return v;
+}
+
+inline std::uint64_t low_mask(std::size_t n) noexcept { return n >= 8 ? ~0ull : (std::uint64_t{1} << (8 * n)) - 1; }
+
 }  // namespace bytes
 
+// hash_bytes of a text of n <= 8 bytes, given bytes::pack of it.
+[[nodiscard]] inline std::uint64_t hash_packed(std::uint64_t packed, std::size_t n) noexcept {
+    std::uint64_t h = (0x9E3779B97F4A7C15ull ^ n ^ packed) * 0x94D049BB133111EBull;
+    return h ^ (h >> 31);
+}
+
 [[nodiscard]] inline std::uint64_t hash_bytes(std::string_view text) noexcept {
+    if (text.size() <= 8) return hash_packed(bytes::pack(text.data(), text.size()), text.size());
     std::uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
     const char* p = text.data();
     std::size_t n = text.size();
@@ -52,7 +73,7 @@ inline std::uint64_t tail_bits(const char* p, std::size_t n) noexcept {
 // Packed for the processor's caches: 16-byte slots, open addressing, over one
 // byte arena that holds each key followed by its value. The arena never moves:
 // it has a fixed capacity, so entries and the views value_of gives stay valid
-// until clear(). Keys and values up to 65535 bytes; each entry carries 32 bits
+// until clear() (and their bytes until the next insert after it). Keys and values up to 65535 bytes; each entry carries 32 bits
 // of the caller's own.
 //
 // Example:
@@ -77,43 +98,62 @@ public:
     // Whether an entry of these sizes can still be inserted.
     [[nodiscard]] bool fits(std::string_view key, std::string_view value) const noexcept {
         return !key.empty() && key.size() <= longest && value.size() <= longest &&
-               arena_.size() + key.size() + value.size() <= capacity_;
+               used_ + key.size() + value.size() <= capacity_;
     }
 
     [[nodiscard]] const entry* find(std::string_view key, std::uint64_t hash) const noexcept {
-        if (slots_.empty() || key.empty()) return nullptr;
+        if (key.size() <= 8) return find_packed(bytes::pack(key.data(), key.size()), key.size(), hash);
+        if (slots_.empty()) return nullptr;
         const auto tag = static_cast<std::uint32_t>(hash >> 32);
         for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
             const entry& e = slots_[i];
             if (e.key_length == 0) return nullptr;
-            if (e.tag == tag && e.key_length == key.size() && same_bytes(arena_.data() + e.offset, key)) return &e;
+            if (e.tag == tag && e.key_length == key.size() && same_bytes(arena_.get() + e.offset, key)) return &e;
+        }
+    }
+
+    // find for a key of n <= 8 bytes given as bytes::pack of it, and its hash.
+    [[nodiscard]] const entry* find_packed(std::uint64_t packed, std::size_t n, std::uint64_t hash) const noexcept {
+        if (slots_.empty() || n == 0) return nullptr;
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        const std::uint64_t mask = bytes::low_mask(n);
+        for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+            const entry& e = slots_[i];
+            if (e.key_length == 0) return nullptr;
+            // The arena has eight bytes of slack, so the load stays inside it.
+            if (e.tag == tag && e.key_length == n && (bytes::load8(arena_.get() + e.offset) & mask) == packed) return &e;
         }
     }
 
     // key must be absent, and fits(key, value).
     entry insert(std::string_view key, std::uint64_t hash, std::string_view value, std::uint32_t info) {
         if ((count_ + 1) * 2 > slots_.size()) grow();
-        if (arena_.capacity() < capacity_) arena_.reserve(capacity_);  // pages are touched only as used
-        const entry added{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(arena_.size()),
+        if (!arena_) {
+            // Zeroed, so every byte may be read; the pages are touched only as used.
+            arena_.reset(static_cast<char*>(std::calloc(capacity_ + 8, 1)));
+            if (!arena_) throw std::bad_alloc();
+        }
+        const entry added{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(used_),
                           static_cast<std::uint16_t>(key.size()), static_cast<std::uint16_t>(value.size()), info};
-        arena_.append(key);
-        arena_.append(value);
+        std::memcpy(arena_.get() + used_, key.data(), key.size());
+        std::memcpy(arena_.get() + used_ + key.size(), value.data(), value.size());
+        used_ += key.size() + value.size();
         place(hash, added);
         ++count_;
         return added;
     }
 
     [[nodiscard]] std::string_view value_of(const entry& e) const noexcept {
-        return std::string_view(arena_).substr(e.offset + e.key_length, e.value_length);
+        return std::string_view(arena_.get() + e.offset + e.key_length, e.value_length);
     }
 
     // Whether the arena is more than half full.
-    [[nodiscard]] bool filling_up() const noexcept { return arena_.size() * 2 > capacity_; }
+    [[nodiscard]] bool filling_up() const noexcept { return used_ * 2 > capacity_; }
 
     void clear() {
         slots_.clear();
         mask_ = count_ = 0;
-        arena_.clear();
+        used_ = 0;
     }
 
 private:
@@ -137,14 +177,19 @@ private:
         slots_.assign(old.empty() ? 16384 : old.size() * 2, entry{});
         mask_ = slots_.size() - 1;
         for (const entry& e : old)
-            if (e.key_length != 0) place(hash_bytes(std::string_view(arena_).substr(e.offset, e.key_length)), e);
+            if (e.key_length != 0) place(hash_bytes(std::string_view(arena_.get() + e.offset, e.key_length)), e);
     }
+
+    struct release {
+        void operator()(char* p) const noexcept { std::free(p); }
+    };
 
     std::size_t capacity_;
     std::vector<entry> slots_;
     std::size_t mask_ = 0;
     std::size_t count_ = 0;
-    std::string arena_;
+    std::unique_ptr<char, release> arena_;
+    std::size_t used_ = 0;
 };
 
 }  // namespace quillthorn::detail

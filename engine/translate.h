@@ -81,6 +81,7 @@ private:
     bool previous_is_word_ = false;  // of the last character consumed
     bool emitted_ = false;           // a token has been written for this text
     unsigned pieces_since_trim_ = 0;
+    const char* readable_end_ = nullptr;  // of the text being processed
     std::string contracted_;         // scratch for one piece
     std::string phrased_;
     detail::phrase_memo_ptr memo_;
