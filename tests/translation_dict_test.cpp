@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -14,8 +13,24 @@ namespace {
 using quillthorn::lookup_translation;
 using quillthorn::translation_dict;
 
-bool matches(std::string_view text, const char* pattern) {
-    return std::regex_match(std::string(text), std::regex(pattern));
+bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool is_letter(char c) { return is_lower(c) || is_upper(c); }
+
+// Non-empty, and every character passes.
+template <typename Allowed>
+bool made_of(std::string_view text, Allowed allowed) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), allowed);
+}
+
+// The shapes rows come in.
+bool is_table_text(std::string_view t) {
+    return made_of(t, [](char c) { return is_letter(c) || c == ' ' || c == '\'' || c == '?'; });
+}
+bool is_small_word(std::string_view t) { return made_of(t, is_lower); }
+bool is_capitalised_word(std::string_view t) { return t.size() > 1 && is_upper(t[0]) && is_small_word(t.substr(1)); }
+bool is_capitalised_text(std::string_view t) {
+    return !t.empty() && is_upper(t[0]) && made_of(t, [](char c) { return is_letter(c) || c == ' ' || c == '\''; });
 }
 
 int row_of(std::string_view key) { return quillthorn::find_translation_row(key) + 1; }
@@ -25,14 +40,14 @@ TEST(TranslationDict, HasDistinctKeysOfEachKind) {
     int word_rows = 0, capitalised_rows = 0, apostrophe_rows = 0, phrase_rows = 0, questions = 0, identity = 0;
     for (const auto& row : translation_dict) {
         keys.insert(row.key);
-        ASSERT_TRUE(matches(row.key, "[A-Za-z '?]+")) << row.key;
-        ASSERT_TRUE(matches(row.value, "[A-Za-z '?]+")) << row.value;
-        if (matches(row.key, "[a-z]+")) {
+        ASSERT_TRUE(is_table_text(row.key)) << row.key;
+        ASSERT_TRUE(is_table_text(row.value)) << row.value;
+        if (is_small_word(row.key)) {
             ++word_rows;
-            EXPECT_TRUE(matches(row.value, "[a-z]+")) << row.key << " -> " << row.value;
-        } else if (matches(row.key, "[A-Z][a-z]+")) {
+            EXPECT_TRUE(is_small_word(row.value)) << row.key << " -> " << row.value;
+        } else if (is_capitalised_word(row.key)) {
             ++capitalised_rows;
-            EXPECT_TRUE(matches(row.value, "[A-Z][A-Za-z ']*")) << row.value;
+            EXPECT_TRUE(is_capitalised_text(row.value)) << row.value;
         } else if (row.key.find('\'') != std::string_view::npos) {
             ++apostrophe_rows;
         } else {
@@ -54,7 +69,7 @@ TEST(TranslationDict, HasDistinctKeysOfEachKind) {
     EXPECT_EQ(questions, 14);
     EXPECT_EQ(identity, 8);
     const int two_word_capitalised = static_cast<int>(std::count_if(translation_dict.begin(), translation_dict.end(), [](const auto& row) {
-        return matches(row.key, "[A-Z][a-z]+") && std::count(row.value.begin(), row.value.end(), ' ') == 1;
+        return is_capitalised_word(row.key) && std::count(row.value.begin(), row.value.end(), ' ') == 1;
     }));
     EXPECT_EQ(two_word_capitalised, 4);
 }
@@ -101,7 +116,7 @@ TEST(TranslationDict, OurValuesStayOutOfThePassesWay) {
         if (given_rows.count(static_cast<int>(i) + 1) != 0) continue;
         const auto& row = translation_dict[i];
         EXPECT_NE(row.key, row.value);
-        if (matches(row.key, "[a-z]+")) {
+        if (is_small_word(row.key)) {
             EXPECT_FALSE(lookup_translation(row.value)) << row.value;
         }
         for (std::size_t later = i + 1; later < translation_dict.size(); ++later)
