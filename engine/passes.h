@@ -76,6 +76,10 @@ struct phrase_unit {
 // Forgets the memo's contents once it has grown large.
 void trim_phrase_memo(phrase_memo& memo);
 
+// The end of the space-separated word that starts at pos in piece: the next
+// space, or the end of the piece.
+[[nodiscard]] std::size_t word_end(std::string_view piece, std::size_t pos) noexcept;
+
 // The exact phrase pass for a short text without memo: scans only for the
 // rows whose keys still occur, in row order.
 [[nodiscard]] std::string apply_phrases_direct(std::string_view text);

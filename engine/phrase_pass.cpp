@@ -26,6 +26,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 #include "engine/passes.h"
@@ -211,9 +214,22 @@ std::string run_exact(std::string_view input, Observer observe) {
 
 class phrase_memo {
 public:
-    phrase_unit get(std::string_view text) {
-        const std::uint64_t hash = hash_bytes(text);
-        if (const word_cache::entry* found = cache_.find(text, hash)) return unit_of(*found);
+    // readable_end, when given, bounds the memory around text that may be
+    // read, which lets a short text be loaded in one go.
+    phrase_unit get(std::string_view text, const char* readable_end = nullptr) {
+        std::uint64_t hash;
+        const word_cache::entry* found;
+        if (text.size() <= 8) {
+            const std::uint64_t packed = readable_end != nullptr && text.data() + 8 <= readable_end
+                                             ? bytes::load8(text.data()) & bytes::low_mask(text.size())
+                                             : bytes::pack(text.data(), text.size());
+            hash = hash_packed(packed, text.size());
+            found = cache_.find_packed(packed, text.size(), hash);
+        } else {
+            hash = hash_bytes(text);
+            found = cache_.find(text, hash);
+        }
+        if (found != nullptr) return unit_of(*found);
         const key_automaton& keys = automaton();
         key_parts parts;
         std::string result = run_exact(text, [&](const std::string& state, int first_row, int last_row) {
@@ -275,9 +291,8 @@ void apply_phrases(std::string_view piece, phrase_memo& memo, std::string& out) 
             ++pos;
             continue;
         }
-        std::size_t end = piece.find(' ', pos);
-        if (end == std::string_view::npos) end = piece.size();
-        groups.push_back({pos, end, memo.get(piece.substr(pos, end - pos))});
+        const std::size_t end = word_end(piece, pos);
+        groups.push_back({pos, end, memo.get(std::string_view(piece.data() + pos, end - pos), piece.data() + piece.size())});
         pos = end;
     }
 
@@ -305,6 +320,33 @@ void apply_phrases(std::string_view piece, phrase_memo& memo, std::string& out) 
 }
 
 phrase_unit apply_phrases_to_unit(std::string_view unit, phrase_memo& memo) { return memo.get(unit); }
+
+// The end of the word that starts at pos in a piece: the next space, or the
+// end of the piece.
+std::size_t word_end(std::string_view piece, std::size_t pos) noexcept {
+#if defined(__SSE2__)
+    const __m128i space = _mm_set1_epi8(' ');
+    for (; pos + 16 <= piece.size(); pos += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece.data() + pos));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space));
+        if (mask != 0) return pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    // Eight bytes at a time: a zero byte in (chunk ^ spaces) marks a space.
+    constexpr std::uint64_t spaces = 0x2020202020202020ull;
+    constexpr std::uint64_t low = 0x0101010101010101ull;
+    constexpr std::uint64_t high = 0x8080808080808080ull;
+    for (; pos + 8 <= piece.size(); pos += 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, piece.data() + pos, 8);
+        const std::uint64_t x = chunk ^ spaces;
+        const std::uint64_t found = (x - low) & ~x & high;
+        if (found != 0) return pos + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+    }
+    while (pos < piece.size() && piece[pos] != ' ') ++pos;
+    return pos;
+}
+
 
 void trim_phrase_memo(phrase_memo& memo) { memo.trim(); }
 

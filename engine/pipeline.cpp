@@ -44,32 +44,6 @@ std::size_t piece_end(std::string_view text, std::size_t pos) noexcept {
     return pos;
 }
 
-// The end of the word that starts at pos in a piece: the next space, or the
-// end of the piece.
-std::size_t word_end(std::string_view piece, std::size_t pos) noexcept {
-#if defined(__SSE2__)
-    const __m128i space = _mm_set1_epi8(' ');
-    for (; pos + 16 <= piece.size(); pos += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece.data() + pos));
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space));
-        if (mask != 0) return pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    }
-#endif
-    // Eight bytes at a time: a zero byte in (chunk ^ spaces) marks a space.
-    constexpr std::uint64_t spaces = 0x2020202020202020ull;
-    constexpr std::uint64_t low = 0x0101010101010101ull;
-    constexpr std::uint64_t high = 0x8080808080808080ull;
-    for (; pos + 8 <= piece.size(); pos += 8) {
-        std::uint64_t chunk;
-        std::memcpy(&chunk, piece.data() + pos, 8);
-        const std::uint64_t x = chunk ^ spaces;
-        const std::uint64_t found = (x - low) & ~x & high;
-        if (found != 0) return pos + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
-    }
-    while (pos < piece.size() && piece[pos] != ' ') ++pos;
-    return pos;
-}
-
 // Copies text to out; inline, since most renderings are a few bytes long.
 void copy_short(std::string_view text, char* out) noexcept {
     const char* p = text.data();
@@ -215,7 +189,7 @@ bool translation_stream::add_piece_by_words(std::string_view piece, std::string&
             ++pos;
             continue;
         }
-        const std::size_t end = word_end(piece, pos);
+        const std::size_t end = detail::word_end(piece, pos);
         const std::string_view word(piece.data() + pos, end - pos);
         if (word.size() > word_renderings::longest_word) return false;
         std::uint64_t hash;
