@@ -220,9 +220,7 @@ public:
         std::uint64_t hash;
         const word_cache::entry* found;
         if (text.size() <= 8) {
-            const std::uint64_t packed = readable_end != nullptr && text.data() + 8 <= readable_end
-                                             ? bytes::load8(text.data()) & bytes::low_mask(text.size())
-                                             : bytes::pack(text.data(), text.size());
+            const std::uint64_t packed = bytes::pack_fast(text, readable_end);
             hash = hash_packed(packed, text.size());
             found = cache_.find_packed(packed, text.size(), hash);
         } else {

@@ -195,10 +195,7 @@ bool translation_stream::add_piece_by_words(std::string_view piece, std::string&
         std::uint64_t hash;
         const detail::word_cache::entry* found;
         if (word.size() <= 8) {
-            // Most words: one masked load where the text goes on far enough.
-            const std::uint64_t packed = word.data() + 8 <= readable_end_
-                                             ? detail::bytes::load8(word.data()) & detail::bytes::low_mask(word.size())
-                                             : detail::bytes::pack(word.data(), word.size());
+            const std::uint64_t packed = detail::bytes::pack_fast(word, readable_end_);
             hash = detail::hash_packed(packed, word.size());
             found = words.cache.find_packed(packed, word.size(), hash);
         } else {

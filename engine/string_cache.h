@@ -49,6 +49,13 @@ inline std::uint64_t pack(const char* p, std::size_t n) noexcept {
 
 inline std::uint64_t low_mask(std::size_t n) noexcept { return n >= 8 ? ~0ull : (std::uint64_t{1} << (8 * n)) - 1; }
 
+// pack of a text of at most eight bytes; in one load when the memory up to
+// readable_end may be read (nullptr: nothing past the text may).
+inline std::uint64_t pack_fast(std::string_view text, const char* readable_end) noexcept {
+    if (readable_end != nullptr && text.data() + 8 <= readable_end) return load8(text.data()) & low_mask(text.size());
+    return pack(text.data(), text.size());
+}
+
 }  // namespace bytes
 
 // hash_bytes of a text of n <= 8 bytes, given bytes::pack of it.
