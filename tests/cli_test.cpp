@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/translate.h"
+
 namespace {
 
 struct result {
@@ -183,6 +185,23 @@ TEST(Cli, InvalidUtf8FarIntoALargeInputReportsItsOffset) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "quillthorn-translate: standard input: invalid UTF-8 at byte offset " + std::to_string(offset) + "\n");
     EXPECT_EQ(r.out.find("tail"), std::string::npos);
+}
+
+// Input far larger than one read, with words, characters and phrases cut at
+// every kind of place by the read boundaries: the streamed rendering equals
+// the whole-text one.
+TEST(Cli, StreamsLargeInputExactly) {
+    const std::string sentences[] = {
+        "Hello, my friend! How are you? ", "I know\nyou're young, ", "this is your house; ", "Don't worry. ",
+        "can't2 \u6f22\u5b57 caf\u00e9 ", "\u039f\u0394\u039f\u03a3 I'd've ", "Everything is fine ", "thank you\n",
+        "I need help with the cold evening light ", "What is your favorite color? ", "x;y 3.14 ",
+    };
+    std::string input;
+    for (std::size_t i = 0; input.size() < 3'000'000; i = (i * 7 + 3) % std::size(sentences)) input += sentences[i];
+    const result r = run({}, input);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, quillthorn::translate_to_early_modern_english(input) + "\n");
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(Cli, UnreadableInputs) {
