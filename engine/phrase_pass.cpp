@@ -294,19 +294,21 @@ void apply_phrases(std::string_view piece, phrase_memo& memo, std::string& out) 
         pos = end;
     }
 
-    // Merge neighbours that a key with a space could join, until none can.
-    for (bool merged = true; merged && groups.size() > 1;) {
-        merged = false;
-        for (std::size_t i = 0; i + 1 < groups.size(); ++i) {
-            group& left = groups[i];
-            const group& right = groups[i + 1];
-            if (right.begin != left.end + 1 || !may_join(left.unit.parts, right.unit.parts)) continue;
+    // Merge neighbours that a key with a space could join, until none can:
+    // each group is checked against the one before it whenever either changes.
+    std::size_t kept = 0;
+    for (std::size_t next = 0; next < groups.size(); ++next) {
+        groups[kept++] = groups[next];
+        while (kept > 1) {
+            group& left = groups[kept - 2];
+            const group& right = groups[kept - 1];
+            if (right.begin != left.end + 1 || !may_join(left.unit.parts, right.unit.parts)) break;
             left.end = right.end;
             left.unit = memo.get(piece.substr(left.begin, left.end - left.begin));
-            groups.erase(groups.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-            merged = true;
+            --kept;
         }
     }
+    groups.resize(kept);
 
     std::size_t copied = 0;
     for (const group& g : groups) {
@@ -319,31 +321,6 @@ void apply_phrases(std::string_view piece, phrase_memo& memo, std::string& out) 
 
 phrase_unit apply_phrases_to_unit(std::string_view unit, phrase_memo& memo) { return memo.get(unit); }
 
-// The end of the word that starts at pos in a piece: the next space, or the
-// end of the piece.
-std::size_t word_end(std::string_view piece, std::size_t pos) noexcept {
-#if defined(__SSE2__)
-    const __m128i space = _mm_set1_epi8(' ');
-    for (; pos + 16 <= piece.size(); pos += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece.data() + pos));
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space));
-        if (mask != 0) return pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    }
-#endif
-    // Eight bytes at a time: a zero byte in (chunk ^ spaces) marks a space.
-    constexpr std::uint64_t spaces = 0x2020202020202020ull;
-    constexpr std::uint64_t low = 0x0101010101010101ull;
-    constexpr std::uint64_t high = 0x8080808080808080ull;
-    for (; pos + 8 <= piece.size(); pos += 8) {
-        std::uint64_t chunk;
-        std::memcpy(&chunk, piece.data() + pos, 8);
-        const std::uint64_t x = chunk ^ spaces;
-        const std::uint64_t found = (x - low) & ~x & high;
-        if (found != 0) return pos + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
-    }
-    while (pos < piece.size() && piece[pos] != ' ') ++pos;
-    return pos;
-}
 
 
 void trim_phrase_memo(phrase_memo& memo) { memo.trim(); }

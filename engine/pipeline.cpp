@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <deque>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -74,14 +75,26 @@ void copy_short(std::string_view text, char* out) noexcept {
 // The renderings of space-separated words of pieces, when nothing outside
 // the word takes part: contractions, phrases and the word pass applied to
 // the word alone. English repeats its words, so each is rendered once.
+// One unit of a piece on its way out: a word, or words a key could join.
+struct translation_stream::piece_unit {
+    std::size_t begin;  // byte range in the piece
+    std::size_t end;
+    bool on_the_spot;                  // rendered here, not from the cache
+    detail::word_cache::entry cached;  // its rendering, when from the cache
+    std::string_view phrased;          // its text after contractions and phrases, when on the spot
+    const detail::key_parts* parts;
+};
+
 struct translation_stream::word_renderings {
     // An entry's info: index + 1 into parts (0: none) << 1 | starts with a mark.
     detail::word_cache cache{std::size_t{8} << 20};
     std::deque<detail::key_parts> parts;
 
-    static constexpr std::size_t longest_word = 64;  // longer words take the general path
+    static constexpr std::size_t longest_word = 64;    // longer words take the general path
+    static constexpr std::size_t longest_unit = 1024;  // and so do longer merged units
 
-    std::vector<detail::word_cache::entry> pending;  // scratch: the words of one piece
+    std::vector<piece_unit> units;      // scratch: the units of one piece
+    std::deque<std::string> on_the_spot;  // scratch: the contracted text of units rendered on the spot
     std::string contracted;                         // scratch for one word
     std::string rendering;                          // scratch for one word
 
@@ -153,7 +166,7 @@ void translation_stream::add_piece_output(std::string_view phrased, std::string&
     }
 }
 
-bool translation_stream::render_word(std::string_view word, std::uint64_t hash) {
+bool translation_stream::render_word(std::string_view word, std::uint64_t hash, detail::word_cache::entry& rendered) {
     word_renderings& words = *words_;
     words.contracted.clear();
     detail::apply_contractions(word, false, false, words.contracted);
@@ -163,27 +176,80 @@ bool translation_stream::render_word(std::string_view word, std::uint64_t hash) 
         words.parts.push_back(*phrased.parts);
         info = static_cast<std::uint32_t>(words.parts.size()) << 1;
     }
-    // Render the word's tokens as a text of its own; no token is open here.
-    const bool emitted = emitted_;
-    emitted_ = false;
+    // Render the word's tokens as a text of its own, setting aside the
+    // stream's own open token.
+    const bool emitted = std::exchange(emitted_, false);
+    std::string open_token = std::move(token_);
+    const bool open_letters_only = std::exchange(token_letters_only_, true);
+    token_.clear();
     words.rendering.clear();
     add_piece_output(phrased.result, words.rendering);
     end_token(words.rendering);
     emitted_ = emitted;
+    token_ = std::move(open_token);
+    token_letters_only_ = open_letters_only;
     if (!words.rendering.empty() && words.rendering[0] == '?') info |= 1;
     if (!words.cache.fits(word, words.rendering)) return false;
-    words.pending.push_back(words.cache.insert(word, hash, words.rendering, info));
+    rendered = words.cache.insert(word, hash, words.rendering, info);
     return true;
 }
 
-// A piece whose edges touch no word character, with no token open, splits
-// into words that can be rendered one by one from the cache, unless a key
-// with a space might join two of them; then it takes the general path.
-bool translation_stream::add_piece_by_words(std::string_view piece, std::string& out) {
+bool translation_stream::look_up_word(std::string_view word, detail::word_cache::entry& rendered) {
     word_renderings& words = *words_;
-    words.pending.clear();
-    std::size_t room = 0;
-    std::size_t previous_end = 0;
+    std::uint64_t hash;
+    const detail::word_cache::entry* found;
+    if (word.size() <= 8) {
+        const std::uint64_t packed = detail::bytes::pack_fast(word, readable_end_);
+        hash = detail::hash_packed(packed, word.size());
+        found = words.cache.find_packed(packed, word.size(), hash);
+    } else {
+        hash = detail::hash_bytes(word);
+        found = words.cache.find(word, hash);
+    }
+    if (found == nullptr) return render_word(word, hash, rendered);
+    rendered = *found;
+    return true;
+}
+
+// Makes the unit for piece[begin, end). A unit that touches a word character
+// outside the piece shares a token with it, and a very long one is not worth
+// keeping: those are rendered on the spot, as is any unit once the cache is
+// full. Everything else comes from the cache.
+translation_stream::piece_unit translation_stream::make_unit(std::string_view piece, std::size_t begin,
+                                                             std::size_t end, bool word_before, bool word_after,
+                                                             bool merged) {
+    word_renderings& words = *words_;
+    const std::string_view text(piece.data() + begin, end - begin);
+    const bool touches_before = begin == 0 && word_before;
+    const bool touches_after = end == piece.size() && word_after;
+    const std::size_t longest = merged ? word_renderings::longest_unit : word_renderings::longest_word;
+    piece_unit unit{begin, end, false, {}, {}, nullptr};
+    if (!touches_before && !touches_after && text.size() <= longest && look_up_word(text, unit.cached)) {
+        unit.parts = words.parts_of(unit.cached);
+        return unit;
+    }
+    std::string& contracted = words.on_the_spot.emplace_back();
+    detail::apply_contractions(text, touches_before, touches_after, contracted);
+    const detail::phrase_unit phrased = detail::apply_phrases_to_unit(contracted, *memo_);
+    unit.on_the_spot = true;
+    unit.phrased = phrased.result;
+    unit.parts = phrased.parts;
+    return unit;
+}
+
+// Renders a piece split at its spaces into units, most of them single words
+// rendered from the cache. Where a key with a space might join two
+// neighbours, they become one unit, and so on until no two neighbouring
+// units can interact. Returns how much of the piece it rendered: all of it,
+// or with free_end only up to the end of the last unit that no key could
+// join to what follows the piece.
+std::size_t translation_stream::add_piece_by_words(std::string_view piece, bool word_before, bool word_after,
+                                                   bool free_end, std::string& out) {
+    word_renderings& words = *words_;
+    std::vector<piece_unit>& units = words.units;
+    units.clear();
+    words.on_the_spot.clear();
+    bool any_on_the_spot = false;
     for (std::size_t pos = 0; pos < piece.size();) {
         if (piece[pos] == ' ') {
             ++pos;
@@ -191,59 +257,104 @@ bool translation_stream::add_piece_by_words(std::string_view piece, std::string&
         }
         const std::size_t end = detail::word_end(piece, pos);
         const std::string_view word(piece.data() + pos, end - pos);
-        if (word.size() > word_renderings::longest_word) return false;
-        std::uint64_t hash;
-        const detail::word_cache::entry* found;
-        if (word.size() <= 8) {
-            const std::uint64_t packed = detail::bytes::pack_fast(word, readable_end_);
-            hash = detail::hash_packed(packed, word.size());
-            found = words.cache.find_packed(packed, word.size(), hash);
-        } else {
-            hash = detail::hash_bytes(word);
-            found = words.cache.find(word, hash);
+        const detail::word_cache::entry* found = nullptr;
+        if ((pos != 0 || !word_before) && (end != piece.size() || !word_after) &&
+            word.size() <= word_renderings::longest_word) {
+            // Most words: already rendered, found with one lookup.
+            if (word.size() <= 8) {
+                const std::uint64_t packed = detail::bytes::pack_fast(word, readable_end_);
+                found = words.cache.find_packed(packed, word.size(), detail::hash_packed(packed, word.size()));
+            } else {
+                found = words.cache.find(word, detail::hash_bytes(word));
+            }
         }
         if (found != nullptr) {
-            words.pending.push_back(*found);
-        } else if (!render_word(word, hash)) {
-            return false;  // the cache is full: a piece of very many new words
+            units.push_back({pos, end, false, *found, {}, words.parts_of(*found)});
+        } else {
+            units.push_back(make_unit(piece, pos, end, word_before, word_after, false));
         }
-        const detail::word_cache::entry& current = words.pending.back();
-        room += current.value_length + 1u;
-        if (current.info > 1 && words.pending.size() > 1 && pos == previous_end + 1 &&
-            detail::may_join(words.parts_of(words.pending[words.pending.size() - 2]), words.parts_of(current)))
-            return false;
-        previous_end = end;
+        // Merge with the unit before while a key could join them.
+        while (units.size() > 1) {
+            const piece_unit& left = units[units.size() - 2];
+            const piece_unit& right = units.back();
+            if (right.begin != left.end + 1 || !detail::may_join(left.parts, right.parts)) break;
+            const std::size_t begin = left.begin;
+            const std::size_t merged_end = right.end;
+            units.pop_back();
+            units.back() = make_unit(piece, begin, merged_end, word_before, word_after, true);
+        }
+        any_on_the_spot = any_on_the_spot || units.back().on_the_spot;
         pos = end;
     }
-    // Write the renderings straight into room made once for the piece.
+    std::size_t count = units.size();
+    std::size_t rendered = piece.size();
+    if (free_end) {
+        while (count > 0 && units[count - 1].parts != nullptr && units[count - 1].parts->ends.any()) --count;
+        rendered = count == 0 ? 0 : units[count - 1].end;
+    }
+
+    // A token left open before the piece ends where the piece starts with a
+    // space, an apostrophe or a question mark; otherwise the first unit
+    // touches it and goes on with it.
+    if (!token_.empty() && !piece.empty() && !is_ascii_letter(piece[0])) end_token(out);
+    if (any_on_the_spot) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const piece_unit& unit = units[i];
+            if (unit.on_the_spot) {
+                add_piece_output(unit.phrased, out);
+                // Its last token ends at the space after it, unless it is the
+                // piece's last and a word character follows the piece.
+                if (i + 1 < count || !(unit.end == piece.size() && word_after)) end_token(out);
+            } else if (unit.cached.value_length != 0) {
+                if (emitted_ && (unit.cached.info & 1) == 0) out += ' ';
+                out += words.cache.value_of(unit.cached);
+                emitted_ = true;
+            }
+        }
+        return rendered;
+    }
+    // Only cached renderings: write them straight into room made once.
+    std::size_t room = 0;
+    for (std::size_t i = 0; i < count; ++i) room += units[i].cached.value_length + 1u;
     const std::size_t start = out.size();
     out.resize(start + room);
     char* cursor = out.data() + start;
-    for (const detail::word_cache::entry& word : words.pending) {
-        if (word.value_length == 0) continue;
-        if (emitted_ && (word.info & 1) == 0) *cursor++ = ' ';
-        copy_short(words.cache.value_of(word), cursor);
-        cursor += word.value_length;
+    for (std::size_t i = 0; i < count; ++i) {
+        const detail::word_cache::entry& unit = units[i].cached;
+        if (unit.value_length == 0) continue;
+        if (emitted_ && (unit.info & 1) == 0) *cursor++ = ' ';
+        copy_short(words.cache.value_of(unit), cursor);
+        cursor += unit.value_length;
         emitted_ = true;
     }
     out.resize(static_cast<std::size_t>(cursor - out.data()));
-    return true;
+    return rendered;
+}
+
+// A piece that has not ended yet but is already long: render a prefix of it
+// that ends where no key can cross, so that a text of words and spaces
+// without any other separator still streams. Returns the prefix's length, or
+// 0 when there is none.
+std::size_t translation_stream::add_long_piece_prefix(std::string_view piece, std::string& out) {
+    trim_caches_now_and_then();
+    // The last word may go on in the input still to come: leave it out.
+    const std::size_t space = piece.rfind(' ');
+    if (space == std::string_view::npos || space == 0) return 0;
+    return add_piece_by_words(piece.substr(0, space), previous_is_word_, false, true, out);
+}
+
+// Bounds the caches now and then, between pieces, when no view into them is
+// alive.
+void translation_stream::trim_caches_now_and_then() {
+    if (++pieces_since_trim_ < 64) return;
+    pieces_since_trim_ = 0;
+    words_->trim();
+    detail::trim_phrase_memo(*memo_);
 }
 
 void translation_stream::add_piece(std::string_view piece, bool word_after, std::string& out) {
-    // Bound the caches now and then, between pieces, when no view into them
-    // is alive.
-    if (++pieces_since_trim_ == 64) {
-        pieces_since_trim_ = 0;
-        words_->trim();
-        detail::trim_phrase_memo(*memo_);
-    }
-    if (token_.empty() && !previous_is_word_ && !word_after && add_piece_by_words(piece, out)) return;
-    contracted_.clear();
-    detail::apply_contractions(piece, previous_is_word_, word_after, contracted_);
-    phrased_.clear();
-    detail::apply_phrases(contracted_, *memo_, phrased_);
-    add_piece_output(phrased_, out);
+    trim_caches_now_and_then();
+    add_piece_by_words(piece, previous_is_word_, word_after, false, out);
 }
 
 // Consumes text from the start up to where more input could still change the
@@ -266,6 +377,15 @@ std::size_t translation_stream::process(std::string_view text, bool at_end, std:
                     word_after = unicode::is_word_char(unicode::decode_utf8(text, end).code_point);
                 }
             } else if (!at_end) {
+                if (end - pos >= long_piece) {
+                    const std::size_t done = add_long_piece_prefix(std::string_view(text.data() + pos, end - pos), out);
+                    if (done > 0) {
+                        carry_scanned_ = 0;
+                        previous_is_word_ = is_ascii_letter(text[pos + done - 1]);
+                        pos += done;
+                        continue;
+                    }
+                }
                 carry_scanned_ = end - pos;
                 return pos;
             }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/passes.h"
+#include "engine/string_cache.h"
 
 namespace quillthorn {
 
@@ -64,11 +65,21 @@ public:
 private:
     struct word_renderings;
 
-    bool render_word(std::string_view word, std::uint64_t hash);
+    bool render_word(std::string_view word, std::uint64_t hash, detail::word_cache::entry& rendered);
+    bool look_up_word(std::string_view word, detail::word_cache::entry& rendered);
+    std::size_t add_long_piece_prefix(std::string_view piece, std::string& out);
+    void trim_caches_now_and_then();
+
+    static constexpr std::size_t long_piece = std::size_t{1} << 16;
 
     std::size_t process(std::string_view text, bool at_end, std::string& out);
     void add_piece(std::string_view piece, bool word_after, std::string& out);
-    bool add_piece_by_words(std::string_view piece, std::string& out);
+    struct piece_unit;
+
+    piece_unit make_unit(std::string_view piece, std::size_t begin, std::size_t end, bool word_before, bool word_after,
+                         bool merged);
+    std::size_t add_piece_by_words(std::string_view piece, bool word_before, bool word_after, bool free_end,
+                                   std::string& out);
     void add_piece_output(std::string_view phrased, std::string& out);
     void end_token(std::string& out);
     void write_token(std::string_view token, std::string& out);
@@ -82,8 +93,6 @@ private:
     bool emitted_ = false;           // a token has been written for this text
     unsigned pieces_since_trim_ = 0;
     const char* readable_end_ = nullptr;  // of the text being processed
-    std::string contracted_;         // scratch for one piece
-    std::string phrased_;
     detail::phrase_memo_ptr memo_;
     std::unique_ptr<word_renderings> words_;
 };

@@ -124,6 +124,32 @@ TEST(Streaming, AnyCutsGiveTheWholeRendering) {
     }
 }
 
+// Words and spaces only, longer than the stream ever holds back: the stream
+// renders it in prefixes cut at spaces no key can cross, including where keys
+// with spaces join words ("I know", "How are you?").
+TEST(Streaming, LongTextWithoutSeparators) {
+    text_generator generate(4);
+    std::string text;
+    while (text.size() < 400'000) {
+        std::string piece = generate.piece(1 + generate.pick(6));
+        for (char& c : piece)
+            if (c == '?') c = ' ';  // keep the question marks out: nothing but words and spaces
+        text += piece;
+        text += ' ';
+    }
+    const std::string whole = quillthorn::detail::reference_translate(text);
+    ASSERT_EQ(quillthorn::translate_to_early_modern_english(text), whole);
+    quillthorn::translation_stream stream;
+    std::string out;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = 1 + generate.pick(100'000);
+        stream.feed(std::string_view(text).substr(pos, length), out);
+        pos += length;
+    }
+    stream.finish(out);
+    EXPECT_EQ(out, whole);
+}
+
 TEST(Streaming, EveryCutPointOfOneText) {
     const std::string text =
         "Hello, my friend! How are you? I'd've known\xE6\xBC\xA2 you're I know\nthis is your house; "
