@@ -2,9 +2,9 @@
 // row, in row order. The input is cut at line breaks into pieces, and every
 // byte that cannot occur in a piece is mapped onto one that can (ASCII
 // letters, space, apostrophe, question mark), so table keys from the
-// dictionary survive unchanged. All pieces of one input share one memo, as
-// the pieces of one text do, so a word remembered from an earlier piece is
-// reused in a later one.
+// dictionary survive unchanged. One memo serves the whole run, as one serves
+// all the pieces of a text, so words remembered from earlier pieces and
+// inputs are reused; a remembered result must never differ from a fresh one.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +32,7 @@ std::string to_piece(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
-    auto memo = quillthorn::detail::make_phrase_memo();
+    static const auto memo = quillthorn::detail::make_phrase_memo();
     for (;;) {
         const std::size_t newline = input.find('\n');
         const std::string piece = to_piece(input.substr(0, newline));

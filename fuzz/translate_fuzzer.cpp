@@ -78,7 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The stream must agree on every input, ill-formed bytes included: they
     // are dropped like any symbol, wherever a cut falls.
     std::minstd_rand random(size == 0 ? 1u : 1u + data[0] + 257u * static_cast<unsigned>(size));
-    quillthorn::translation_stream stream;
+    // One stream for the whole run, as the filter keeps one for all its
+    // input: whatever it remembers from earlier texts must never show in a
+    // later one. (It also spares each input the caches' first allocation.)
+    static quillthorn::translation_stream stream;
     const std::string chunked = render_in_chunks(stream, text, random);
     if (chunked != whole) fail("stream over random cuts equals the whole rendering", text, whole, chunked);
     // finish starts a new, independent text on the same stream.

@@ -241,6 +241,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, Degenerate, testing::Values(
                    "a\xC2\x80" "b \xDF\xBF" "c \xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBD "
                    "\xF0\x90\x80\x80 \xF4\x8F\xBF\xBF \xEF\xBF\xBE",
                    "a b c \xE0\xA0\x80 \xF0\x90\x80\x80\n"},
+    // The full lower-case mapping of U+0130 is two characters, so the word's
+    // rendering is longer than the word; it must stay in its place.
+    rendering_case{"case_mapping_that_lengthens_a_word", "\xC4\xB0x y \xC4\xB0STANBUL", "I\xCC\x87x y I\xCC\x87STANBUL\n"},
     rendering_case{"one_mib_of_one_letter", std::string(mib, 'a'), std::string(mib, 'a') + "\n"},
     rendering_case{"one_mib_of_apostrophes", std::string(mib, '\''), "\n"},
     rendering_case{"one_mib_of_question_marks", std::string(mib, '?'), std::string(mib, '?') + "\n"},
