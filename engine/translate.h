@@ -38,9 +38,11 @@ namespace quillthorn {
 // The same rendering, made incrementally: feeding a text in chunks of any
 // size, cut anywhere (even inside a character), then calling finish, appends
 // to `out` exactly translate_to_early_modern_english of the whole text.
-// Memory stays bounded by the longest stretch of text that holds neither a
-// separator (a character outside letters, digits, the space, the apostrophe
-// and the question mark) nor the end.
+// Memory stays bounded whatever the length of the text: the stream holds back
+// only what it cannot render yet, up to the next separator (any character but
+// letters, digits, the apostrophe and the question mark) or, in a long run of
+// words, the next space that no key can cross. Only one endless word could
+// make it hold more.
 //
 // Example:
 //   translation_stream stream;
@@ -64,26 +66,30 @@ public:
 
 private:
     struct word_renderings;
-
-    bool render_word(std::string_view word, std::uint64_t hash, detail::word_cache::entry& rendered);
-    bool look_up_word(std::string_view word, detail::word_cache::entry& rendered);
-    std::size_t add_long_piece_prefix(std::string_view piece, std::string& out);
-    void trim_caches_now_and_then();
-
-    static constexpr std::size_t long_piece = std::size_t{1} << 16;
-
-    std::size_t process(std::string_view text, bool at_end, std::string& out);
-    void add_piece(std::string_view piece, bool word_after, std::string& out);
     struct piece_unit;
 
-    piece_unit make_unit(std::string_view piece, std::size_t begin, std::size_t end, bool word_before, bool word_after,
-                         bool merged);
+    // Scanning: pieces (runs of letters, spaces, apostrophes and question
+    // marks) and the characters between them.
+    std::size_t process(std::string_view text, bool at_end, std::string& out);
+    void add_piece(std::string_view piece, bool word_after, std::string& out);
+    std::size_t add_long_piece_prefix(std::string_view piece, std::string& out);
     std::size_t add_piece_by_words(std::string_view piece, bool word_before, bool word_after, bool free_end,
                                    std::string& out);
+    piece_unit make_unit(std::string_view piece, std::size_t begin, std::size_t end, bool word_before, bool word_after,
+                         bool merged);
+
+    // The word cache.
+    bool look_up_word(std::string_view word, detail::word_cache::entry& rendered);
+    bool render_word(std::string_view word, std::uint64_t hash, detail::word_cache::entry& rendered);
+    void trim_caches_now_and_then();
+
+    // Tokens and output.
     void add_piece_output(std::string_view phrased, std::string& out);
     void end_token(std::string& out);
     void write_token(std::string_view token, std::string& out);
     void write_word(std::string_view word, std::string& out);
+
+    static constexpr std::size_t long_piece = std::size_t{1} << 16;  // rendered in prefixes before it ends
 
     std::string carry_;              // unprocessed tail: an unfinished piece or character
     std::size_t carry_scanned_ = 0;  // leading carry_ bytes known to be piece bytes
