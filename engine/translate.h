@@ -41,8 +41,9 @@ namespace quillthorn {
 // Memory stays bounded whatever the length of the text: the stream holds back
 // only what it cannot render yet, up to the next separator (any character but
 // letters, digits, the apostrophe and the question mark) or, in a long run of
-// words, the next space that no key can cross. Only one endless word could
-// make it hold more.
+// words, the next space that no key can cross. Only an endless word, or an
+// endless run of words that might each join the next through a key with a
+// space ("Good Good Good ..."), makes it hold more.
 //
 // Example:
 //   translation_stream stream;
