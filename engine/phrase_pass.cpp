@@ -249,9 +249,7 @@ public:
     // pieces only, since views into the memo live for one piece.
     void trim() {
         if (!uncached_.empty()) uncached_.clear();
-        if (!cache_.filling_up()) return;
-        cache_.clear();
-        parts_.clear();
+        if (cache_.make_room()) parts_.clear();
     }
 
     struct group {

@@ -104,9 +104,7 @@ struct translation_stream::word_renderings {
 
     // Between pieces only: a long run of new words starts the cache afresh.
     void trim() {
-        if (!cache.filling_up()) return;
-        cache.clear();
-        parts.clear();
+        if (cache.make_room()) parts.clear();
     }
 };
 
@@ -237,6 +235,14 @@ translation_stream::piece_unit translation_stream::make_unit(std::string_view pi
     return unit;
 }
 
+// The plain way, for a piece whose words are too tangled to render apart:
+// contractions, then the phrase pass over the whole piece, then its tokens.
+void translation_stream::add_piece_whole(std::string_view piece, bool word_before, bool word_after, std::string& out) {
+    std::string contracted;
+    detail::apply_contractions(piece, word_before, word_after, contracted);
+    add_piece_output(detail::apply_phrases_direct(contracted), out);
+}
+
 // Renders a piece split at its spaces into units, most of them single words
 // rendered from the cache. Where a key with a space might join two
 // neighbours, they become one unit, and so on until no two neighbouring
@@ -280,6 +286,14 @@ std::size_t translation_stream::add_piece_by_words(std::string_view piece, bool 
             if (right.begin != left.end + 1 || !detail::may_join(left.parts, right.parts)) break;
             const std::size_t begin = left.begin;
             const std::size_t merged_end = right.end;
+            if (merged_end - begin > word_renderings::longest_unit) {
+                // Keys keep joining word after word ("I am lost'I am lost'..."):
+                // rendering the ever longer unit again at each word would
+                // cost the square of its length, so rewrite the piece whole.
+                if (free_end) return 0;
+                add_piece_whole(piece, word_before, word_after, out);
+                return piece.size();
+            }
             units.pop_back();
             units.back() = make_unit(piece, begin, merged_end, word_before, word_after, true);
         }
@@ -335,18 +349,26 @@ std::size_t translation_stream::add_piece_by_words(std::string_view piece, bool 
 // that ends where no key can cross, so that a text of words and spaces
 // without any other separator still streams. Returns the prefix's length, or
 // 0 when there is none.
-std::size_t translation_stream::add_long_piece_prefix(std::string_view piece, std::string& out) {
+std::size_t translation_stream::add_long_piece_prefix(std::string_view piece, std::size_t searched,
+                                                     std::string& out) {
     trim_caches_now_and_then();
-    // The last word may go on in the input still to come: leave it out.
-    const std::size_t space = piece.rfind(' ');
-    if (space == std::string_view::npos || space == 0) return 0;
+    // The last word may go on in the input still to come: leave it out. The
+    // first `searched` bytes are known to hold no space.
+    const std::size_t found = piece.substr(searched).rfind(' ');
+    if (found == std::string_view::npos) {
+        spaceless_ = piece.size();
+        return 0;
+    }
+    const std::size_t space = searched + found;
+    spaceless_ = 0;
+    if (space == 0) return 0;
     return add_piece_by_words(piece.substr(0, space), previous_is_word_, false, true, out);
 }
 
 // Bounds the caches now and then, between pieces, when no view into them is
 // alive.
 void translation_stream::trim_caches_now_and_then() {
-    if (++pieces_since_trim_ < 64) return;
+    if (++pieces_since_trim_ < 8) return;
     pieces_since_trim_ = 0;
     words_->trim();
     detail::trim_phrase_memo(*memo_);
@@ -378,7 +400,9 @@ std::size_t translation_stream::process(std::string_view text, bool at_end, std:
                 }
             } else if (!at_end) {
                 if (end - pos >= long_piece) {
-                    const std::size_t done = add_long_piece_prefix(std::string_view(text.data() + pos, end - pos), out);
+                    const std::size_t searched = pos == 0 ? std::min(spaceless_, end) : 0;
+                    const std::size_t done =
+                        add_long_piece_prefix(std::string_view(text.data() + pos, end - pos), searched, out);
                     if (done > 0) {
                         carry_scanned_ = 0;
                         previous_is_word_ = is_ascii_letter(text[pos + done - 1]);
@@ -389,14 +413,14 @@ std::size_t translation_stream::process(std::string_view text, bool at_end, std:
                 carry_scanned_ = end - pos;
                 return pos;
             }
-            carry_scanned_ = 0;
+            carry_scanned_ = spaceless_ = 0;
             const std::string_view piece(text.data() + pos, end - pos);
             add_piece(piece, word_after, out);
             previous_is_word_ = is_ascii_letter(piece.back());
             pos = end;
             continue;
         }
-        carry_scanned_ = 0;
+        carry_scanned_ = spaceless_ = 0;
         if (static_cast<unsigned char>(c) < 0x80) {
             previous_is_word_ = is_ascii_word_char(c);
             if (previous_is_word_) {
@@ -440,7 +464,7 @@ void translation_stream::feed(std::string_view bytes, std::string& out) {
 void translation_stream::finish(std::string& out) {
     process(carry_, true, out);
     carry_.clear();
-    carry_scanned_ = 0;
+    carry_scanned_ = spaceless_ = 0;
     end_token(out);
     previous_is_word_ = false;
     emitted_ = false;

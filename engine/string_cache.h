@@ -2,6 +2,7 @@
 // A cache from short strings to short strings, for per-word results that a
 // long text asks for again and again (internal to the engine).
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -78,9 +79,9 @@ inline std::uint64_t pack_fast(std::string_view text, const char* readable_end) 
 }
 
 // Packed for the processor's caches: 16-byte slots, open addressing, over one
-// byte arena that holds each key followed by its value. The arena never moves:
-// it has a fixed capacity, so entries and the views value_of gives stay valid
-// until clear() (and their bytes until the next insert after it). Keys and values up to 65535 bytes; each entry carries 32 bits
+// byte arena that holds each key followed by its value. The arena moves only
+// in make_room(): entries stay valid until it clears the cache, and the views
+// value_of gives until the next make_room(). Keys and values up to 65535 bytes; each entry carries 32 bits
 // of the caller's own.
 //
 // Example:
@@ -100,7 +101,9 @@ public:
 
     static constexpr std::size_t longest = 0xFFFF;
 
-    explicit word_cache(std::size_t arena_capacity) : capacity_(arena_capacity) {}
+    // The arena starts small and doubles, in make_room(), up to max_capacity.
+    explicit word_cache(std::size_t max_capacity)
+        : max_capacity_(max_capacity), capacity_(std::min(max_capacity, initial_capacity)) {}
 
     // Whether an entry of these sizes can still be inserted.
     [[nodiscard]] bool fits(std::string_view key, std::string_view value) const noexcept {
@@ -154,8 +157,24 @@ public:
         return std::string_view(arena_.get() + e.offset + e.key_length, e.value_length);
     }
 
-    // Whether the arena is more than half full.
-    [[nodiscard]] bool filling_up() const noexcept { return used_ * 2 > capacity_; }
+    // Makes room for more entries once the arena is half full: doubles it
+    // while it may grow, and then starts afresh. Returns whether it cleared
+    // the cache. Call it only when no view from value_of is in use.
+    bool make_room() {
+        if (used_ * 2 <= capacity_) return false;
+        if (capacity_ >= max_capacity_) {
+            clear();
+            return true;
+        }
+        const std::size_t grown = std::min(max_capacity_, capacity_ * 2);
+        char* moved = static_cast<char*>(std::realloc(arena_.get(), grown + 8));
+        if (moved == nullptr) throw std::bad_alloc();
+        (void)arena_.release();
+        arena_.reset(moved);
+        std::memset(moved + capacity_ + 8, 0, grown - capacity_);  // every byte readable, as calloc left them
+        capacity_ = grown;
+        return false;
+    }
 
     void clear() {
         slots_.clear();
@@ -181,7 +200,7 @@ private:
 
     void grow() {
         std::vector<entry> old = std::move(slots_);
-        slots_.assign(old.empty() ? 16384 : old.size() * 2, entry{});
+        slots_.assign(old.empty() ? 256 : old.size() * 2, entry{});
         mask_ = slots_.size() - 1;
         for (const entry& e : old)
             if (e.key_length != 0) place(hash_bytes(std::string_view(arena_.get() + e.offset, e.key_length)), e);
@@ -191,6 +210,9 @@ private:
         void operator()(char* p) const noexcept { std::free(p); }
     };
 
+    static constexpr std::size_t initial_capacity = std::size_t{1} << 16;
+
+    std::size_t max_capacity_;
     std::size_t capacity_;
     std::vector<entry> slots_;
     std::size_t mask_ = 0;

@@ -73,7 +73,8 @@ private:
     // marks) and the characters between them.
     std::size_t process(std::string_view text, bool at_end, std::string& out);
     void add_piece(std::string_view piece, bool word_after, std::string& out);
-    std::size_t add_long_piece_prefix(std::string_view piece, std::string& out);
+    std::size_t add_long_piece_prefix(std::string_view piece, std::size_t searched, std::string& out);
+    void add_piece_whole(std::string_view piece, bool word_before, bool word_after, std::string& out);
     std::size_t add_piece_by_words(std::string_view piece, bool word_before, bool word_after, bool free_end,
                                    std::string& out);
     piece_unit make_unit(std::string_view piece, std::size_t begin, std::size_t end, bool word_before, bool word_after,
@@ -94,6 +95,7 @@ private:
 
     std::string carry_;              // unprocessed tail: an unfinished piece or character
     std::size_t carry_scanned_ = 0;  // leading carry_ bytes known to be piece bytes
+    std::size_t spaceless_ = 0;      // leading carry_ bytes known to hold no space
     std::string token_;              // the word token being gathered
     bool token_letters_only_ = true;
     bool previous_is_word_ = false;  // of the last character consumed

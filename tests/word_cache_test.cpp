@@ -31,27 +31,46 @@ TEST(WordCache, FindsWhatWasInsertedAndNothingElse) {
     EXPECT_EQ(cache.find("you", hash_bytes("you")), nullptr);
 }
 
-// Views handed out stay valid while the table grows, and the arena refuses
-// what it has no room for instead of moving.
-TEST(WordCache, ViewsSurviveGrowthAndTheArenaNeverMoves) {
+// The arena fills, grows in make_room() up to its limit, keeping every entry,
+// and then starts afresh; it refuses what it has no room for instead of
+// moving while views may be in use.
+TEST(WordCache, GrowsBetweenUsesThenStartsAfresh) {
     word_cache cache(1 << 20);
-    cache.insert("first", hash_bytes("first"), "value of the first", 0);
-    const std::string_view first = cache.value_of(*cache.find("first", hash_bytes("first")));
     std::vector<std::string> keys;
-    for (int i = 0; cache.fits("key" + std::to_string(i), "value"); ++i) {
-        keys.push_back("key" + std::to_string(i));
-        cache.insert(keys.back(), hash_bytes(keys.back()), "value", static_cast<std::uint32_t>(i));
+    bool cleared = false;
+    for (int i = 0; !cleared; ++i) {
+        std::string key = "key" + std::to_string(i);
+        if (!cache.fits(key, "value")) {
+            cleared = cache.make_room();
+            if (cleared) break;
+            ASSERT_TRUE(cache.fits(key, "value")) << "make_room made no room at " << i;
+        }
+        const word_cache::entry added = cache.insert(key, hash_bytes(key), "value", static_cast<std::uint32_t>(i));
+        EXPECT_EQ(cache.value_of(added), "value");
+        keys.push_back(std::move(key));
     }
     EXPECT_GT(keys.size(), 50000u);
-    EXPECT_TRUE(cache.filling_up());
-    EXPECT_EQ(first, "value of the first");
-    for (std::size_t i = 0; i < keys.size(); i += 997) {
-        const word_cache::entry* found = cache.find(keys[i], hash_bytes(keys[i]));
-        ASSERT_NE(found, nullptr) << keys[i];
-        EXPECT_EQ(found->info, i);
-    }
+    EXPECT_EQ(cache.find(keys.front(), hash_bytes(keys.front())), nullptr);
     EXPECT_FALSE(cache.fits("", "x"));
     EXPECT_FALSE(cache.fits("x", std::string(word_cache::longest + 1, 'x')));
+}
+
+TEST(WordCache, KeepsEveryEntryWhileItGrows) {
+    word_cache cache(1 << 20);
+    std::vector<std::string> keys;
+    for (int i = 0; i < 20000; ++i) {
+        keys.push_back("word" + std::to_string(i) + (i % 3 == 0 ? " and a longer tail" : ""));
+        if (!cache.fits(keys.back(), "v" + std::to_string(i))) {
+            ASSERT_FALSE(cache.make_room());
+        }
+        cache.insert(keys.back(), hash_bytes(keys.back()), "v" + std::to_string(i), static_cast<std::uint32_t>(i));
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const word_cache::entry* found = cache.find(keys[i], hash_bytes(keys[i]));
+        ASSERT_NE(found, nullptr) << keys[i];
+        EXPECT_EQ(cache.value_of(*found), "v" + std::to_string(i));
+        EXPECT_EQ(found->info, i);
+    }
 }
 
 }  // namespace
