@@ -187,7 +187,10 @@ bool translation_stream::render_word(std::string_view word, std::uint64_t hash, 
     token_ = std::move(open_token);
     token_letters_only_ = open_letters_only;
     if (!words.rendering.empty() && words.rendering[0] == '?') info |= 1;
-    if (!words.cache.fits(word, words.rendering)) return false;
+    // Only entries, never views, of this cache are held while a piece is
+    // rendered, so its arena may grow here.
+    while (!words.cache.fits(word, words.rendering))
+        if (!words.cache.grow_arena()) return false;
     rendered = words.cache.insert(word, hash, words.rendering, info);
     return true;
 }

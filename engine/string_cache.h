@@ -162,18 +162,25 @@ public:
     // the cache. Call it only when no view from value_of is in use.
     bool make_room() {
         if (used_ * 2 <= capacity_) return false;
-        if (capacity_ >= max_capacity_) {
-            clear();
-            return true;
-        }
+        if (grow_arena()) return false;
+        clear();
+        return true;
+    }
+
+    // Doubles the arena if it may still grow; entries stay valid, views from
+    // value_of do not. Returns whether it grew.
+    bool grow_arena() {
+        if (capacity_ >= max_capacity_) return false;
         const std::size_t grown = std::min(max_capacity_, capacity_ * 2);
-        char* moved = static_cast<char*>(std::realloc(arena_.get(), grown + 8));
-        if (moved == nullptr) throw std::bad_alloc();
-        (void)arena_.release();
-        arena_.reset(moved);
-        std::memset(moved + capacity_ + 8, 0, grown - capacity_);  // every byte readable, as calloc left them
+        if (arena_) {
+            char* moved = static_cast<char*>(std::realloc(arena_.get(), grown + 8));
+            if (moved == nullptr) throw std::bad_alloc();
+            (void)arena_.release();
+            arena_.reset(moved);
+            std::memset(moved + capacity_ + 8, 0, grown - capacity_);  // every byte readable, as calloc left them
+        }
         capacity_ = grown;
-        return false;
+        return true;
     }
 
     void clear() {
