@@ -77,7 +77,9 @@ struct phrase_unit {
     std::string_view result;
     const key_parts* parts;  // nullptr when the unit holds no key part
 };
-[[nodiscard]] phrase_unit apply_phrases_to_unit(std::string_view unit, phrase_memo& memo);
+// remember = false: the caller keeps the result itself; the memo holds it
+// only until trim_phrase_memo.
+[[nodiscard]] phrase_unit apply_phrases_to_unit(std::string_view unit, phrase_memo& memo, bool remember = true);
 
 // Forgets the memo's contents once it has grown large.
 void trim_phrase_memo(phrase_memo& memo);

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -73,6 +74,10 @@ struct key_automaton {
     // first byte of the right part.
     std::array<std::vector<std::uint8_t>, 256> parts_by_left_end;
     std::array<std::vector<std::uint8_t>, 256> parts_by_right_start;
+    // Quick filters: the last one or two bytes of some left part, the first
+    // one or two bytes of some right part.
+    std::bitset<256> left_tail1, right_head1;
+    std::bitset<65536> left_tail2, right_head2;
 
     key_automaton() {
         std::vector<std::array<std::int32_t, symbol_count>> trie(1);
@@ -102,6 +107,15 @@ struct key_automaton {
             }
         }
         if (space_parts.size() > key_part_set{}.size()) std::abort();  // the table outgrew the bit set
+        const auto pair_of = [](char first, char second) {
+            return std::size_t{static_cast<unsigned char>(first)} << 8 | static_cast<unsigned char>(second);
+        };
+        for (const space_part& part : space_parts) {
+            if (part.left.size() == 1) left_tail1.set(static_cast<unsigned char>(part.left[0]));
+            else left_tail2.set(pair_of(part.left[part.left.size() - 2], part.left.back()));
+            if (part.right.size() == 1) right_head1.set(static_cast<unsigned char>(part.right[0]));
+            else right_head2.set(pair_of(part.right[0], part.right[1]));
+        }
         for (std::size_t i = 0; i < space_parts.size(); ++i) {
             parts_by_left_end[static_cast<unsigned char>(space_parts[i].left.back())].push_back(static_cast<std::uint8_t>(i));
             parts_by_right_start[static_cast<unsigned char>(space_parts[i].right.front())].push_back(static_cast<std::uint8_t>(i));
@@ -161,13 +175,19 @@ struct key_automaton {
     void mark_parts(std::string_view text, int first_row, int last_row, key_part_set& ends,
                     key_part_set& starts) const noexcept {
         if (text.empty()) return;
-        for (std::uint8_t i : parts_by_left_end[static_cast<unsigned char>(text.back())]) {
-            const space_part& part = space_parts[i];
-            if (part.row >= first_row && part.row <= last_row && text.ends_with(part.left)) ends.set(i);
+        const auto byte = [](char c) { return std::size_t{static_cast<unsigned char>(c)}; };
+        const std::size_t n = text.size();
+        if (left_tail1.test(byte(text.back())) || (n >= 2 && left_tail2.test(byte(text[n - 2]) << 8 | byte(text.back())))) {
+            for (std::uint8_t i : parts_by_left_end[byte(text.back())]) {
+                const space_part& part = space_parts[i];
+                if (part.row >= first_row && part.row <= last_row && text.ends_with(part.left)) ends.set(i);
+            }
         }
-        for (std::uint8_t i : parts_by_right_start[static_cast<unsigned char>(text.front())]) {
-            const space_part& part = space_parts[i];
-            if (part.row >= first_row && part.row <= last_row && text.starts_with(part.right)) starts.set(i);
+        if (right_head1.test(byte(text.front())) || (n >= 2 && right_head2.test(byte(text[0]) << 8 | byte(text[1])))) {
+            for (std::uint8_t i : parts_by_right_start[byte(text.front())]) {
+                const space_part& part = space_parts[i];
+                if (part.row >= first_row && part.row <= last_row && text.starts_with(part.right)) starts.set(i);
+            }
         }
     }
 };
@@ -216,7 +236,8 @@ class phrase_memo {
 public:
     // readable_end, when given, bounds the memory around text that may be
     // read, which lets a short text be loaded in one go.
-    phrase_unit get(std::string_view text, const char* readable_end = nullptr) {
+    // remember: keep the result for the next time text comes up.
+    phrase_unit get(std::string_view text, const char* readable_end = nullptr, bool remember = true) {
         std::uint64_t hash;
         const word_cache::entry* found;
         if (text.size() <= 8) {
@@ -238,8 +259,8 @@ public:
             parts_.push_back(parts);
             parts_index = static_cast<std::uint32_t>(parts_.size());
         }
-        if (!cache_.fits(text, result)) {
-            uncached_.push_back(std::move(result));  // rare: kept until trim()
+        if (!remember || !cache_.fits(text, result)) {
+            uncached_.push_back(std::move(result));  // kept until trim()
             return {uncached_.back(), parts_index ? &parts_[parts_index - 1] : nullptr};
         }
         return unit_of(cache_.insert(text, hash, result, parts_index));
@@ -317,7 +338,9 @@ void apply_phrases(std::string_view piece, phrase_memo& memo, std::string& out) 
     out.append(piece.substr(copied));
 }
 
-phrase_unit apply_phrases_to_unit(std::string_view unit, phrase_memo& memo) { return memo.get(unit); }
+phrase_unit apply_phrases_to_unit(std::string_view unit, phrase_memo& memo, bool remember) {
+    return memo.get(unit, nullptr, remember);
+}
 
 
 

@@ -168,7 +168,8 @@ bool translation_stream::render_word(std::string_view word, std::uint64_t hash, 
     word_renderings& words = *words_;
     words.contracted.clear();
     detail::apply_contractions(word, false, false, words.contracted);
-    const detail::phrase_unit phrased = detail::apply_phrases_to_unit(words.contracted, *memo_);
+    // The rendering is what this cache keeps; the phrase memo need not.
+    const detail::phrase_unit phrased = detail::apply_phrases_to_unit(words.contracted, *memo_, false);
     std::uint32_t info = 0;
     if (phrased.parts != nullptr) {
         words.parts.push_back(*phrased.parts);
