@@ -27,9 +27,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <vector>
 
 #include "engine/passes.h"

@@ -1,15 +1,15 @@
 #include <algorithm>
-
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <utility>
+#include <vector>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <vector>
 
 #include "engine/string_cache.h"
-#include <cstdint>
 #include "engine/translate.h"
 #include "engine/unicode_text.h"
 
@@ -72,9 +72,6 @@ void copy_short(std::string_view text, char* out) noexcept {
 
 }  // namespace
 
-// The renderings of space-separated words of pieces, when nothing outside
-// the word takes part: contractions, phrases and the word pass applied to
-// the word alone. English repeats its words, so each is rendered once.
 // One unit of a piece on its way out: a word, or words a key could join.
 struct translation_stream::piece_unit {
     std::size_t begin;  // byte range in the piece
@@ -85,18 +82,35 @@ struct translation_stream::piece_unit {
     const detail::key_parts* parts;
 };
 
+// The renderings of space-separated words of pieces, when nothing outside
+// the word takes part: contractions, phrases and the word pass applied to
+// the word alone. English repeats its words, so each is rendered once.
 struct translation_stream::word_renderings {
     // An entry's info: index + 1 into parts (0: none) << 1 | starts with a mark.
     detail::word_cache cache{std::size_t{8} << 20};
     std::deque<detail::key_parts> parts;
 
-    static constexpr std::size_t longest_word = 64;    // longer words take the general path
-    static constexpr std::size_t longest_unit = 1024;  // and so do longer merged units
+    static constexpr std::size_t longest_word = 64;    // longer words are rendered on the spot
+    static constexpr std::size_t longest_unit = 1024;  // past this, merging gives way to the whole piece
 
-    std::vector<piece_unit> units;      // scratch: the units of one piece
+    std::vector<piece_unit> units;        // scratch: the units of one piece
     std::deque<std::string> on_the_spot;  // scratch: the contracted text of units rendered on the spot
-    std::string contracted;                         // scratch for one word
-    std::string rendering;                          // scratch for one word
+    std::string contracted;               // scratch for one word
+    std::string rendering;                // scratch for one word
+
+    // The cached rendering of word, or nullptr; sets hash for an insert.
+    // readable_end bounds the memory around word that may be read.
+    [[nodiscard]] const detail::word_cache::entry* find(std::string_view word, const char* readable_end,
+                                                        std::uint64_t& hash) const noexcept {
+        if (word.size() <= 8) {
+            // Most words: one masked load, one probe.
+            const std::uint64_t packed = detail::bytes::pack_fast(word, readable_end);
+            hash = detail::hash_packed(packed, word.size());
+            return cache.find_packed(packed, word.size(), hash);
+        }
+        hash = detail::hash_bytes(word);
+        return cache.find(word, hash);
+    }
 
     [[nodiscard]] const detail::key_parts* parts_of(const detail::word_cache::entry& e) const noexcept {
         return (e.info >> 1) != 0 ? &parts[(e.info >> 1) - 1] : nullptr;
@@ -197,17 +211,8 @@ bool translation_stream::render_word(std::string_view word, std::uint64_t hash, 
 }
 
 bool translation_stream::look_up_word(std::string_view word, detail::word_cache::entry& rendered) {
-    word_renderings& words = *words_;
-    std::uint64_t hash;
-    const detail::word_cache::entry* found;
-    if (word.size() <= 8) {
-        const std::uint64_t packed = detail::bytes::pack_fast(word, readable_end_);
-        hash = detail::hash_packed(packed, word.size());
-        found = words.cache.find_packed(packed, word.size(), hash);
-    } else {
-        hash = detail::hash_bytes(word);
-        found = words.cache.find(word, hash);
-    }
+    std::uint64_t hash = 0;
+    const detail::word_cache::entry* found = words_->find(word, readable_end_, hash);
     if (found == nullptr) return render_word(word, hash, rendered);
     rendered = *found;
     return true;
@@ -270,13 +275,8 @@ std::size_t translation_stream::add_piece_by_words(std::string_view piece, bool 
         const detail::word_cache::entry* found = nullptr;
         if ((pos != 0 || !word_before) && (end != piece.size() || !word_after) &&
             word.size() <= word_renderings::longest_word) {
-            // Most words: already rendered, found with one lookup.
-            if (word.size() <= 8) {
-                const std::uint64_t packed = detail::bytes::pack_fast(word, readable_end_);
-                found = words.cache.find_packed(packed, word.size(), detail::hash_packed(packed, word.size()));
-            } else {
-                found = words.cache.find(word, detail::hash_bytes(word));
-            }
+            std::uint64_t hash = 0;
+            found = words.find(word, readable_end_, hash);  // most words: already rendered
         }
         if (found != nullptr) {
             units.push_back({pos, end, false, *found, {}, words.parts_of(*found)});

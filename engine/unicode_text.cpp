@@ -73,10 +73,6 @@ bool is_word_char(char32_t c) noexcept {
     return u_getNumericValue(static_cast<UChar32>(c)) != U_NO_NUMERIC_VALUE;
 }
 
-bool is_white_space(char32_t c) noexcept {
-    return c != invalid_char && u_isUWhiteSpace(static_cast<UChar32>(c));
-}
-
 bool is_upper(char32_t c) noexcept {
     return c != invalid_char && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE);
 }

@@ -46,8 +46,6 @@ void append_utf8(char32_t c, std::string& out);
     return c == '.' || c == ',' || c == '!' || c == '?' || c == ';';
 }
 
-[[nodiscard]] bool is_white_space(char32_t c) noexcept;
-
 // Case predicates: the Uppercase and Lowercase properties, and category Lt.
 [[nodiscard]] bool is_upper(char32_t c) noexcept;
 [[nodiscard]] bool is_lower(char32_t c) noexcept;

@@ -15,7 +15,7 @@ constexpr bool ascii_is_upper(char c) noexcept { return c >= 'A' && c <= 'Z'; }
 // capital followed by small letters only; upper-cased is capitals only; and
 // every table value a lower-case word can reach is ASCII lower case.
 bool append_ascii_word(std::string_view word, std::string& out) {
-    constexpr std::size_t longest = 64;  // longer words take the general path
+    constexpr std::size_t longest = 64;  // longer words go through translate_word
     if (word.size() > longest) return false;
     char lower[longest];
     bool rest_lower = true;

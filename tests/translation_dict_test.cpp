@@ -102,9 +102,9 @@ TEST(TranslationDict, KeepsTheRowOrderThatRenderingsDependOn) {
     EXPECT_EQ(lookup_translation("false"), "untrue");
 }
 
-// Rows whose values the specification leaves to us. Ours differ from their
-// key, start no chain in the word pass, and hold no key of a later row, so
-// the phrase pass never rewrites a value we chose.
+// Rows whose values we chose ourselves: each differs from its key, starts no
+// chain in the word pass, and holds no key of a later row, so the phrase pass
+// never rewrites a value we chose.
 TEST(TranslationDict, OurValuesStayOutOfThePassesWay) {
     const std::set<int> given_rows = {
         1,   2,   3,   4,   5,   6,   7,   8,   11,  12,  13,  17,  27,  28,  33,  34,  35,  38,  39,  54,
