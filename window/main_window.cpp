@@ -1,5 +1,6 @@
 #include "window/main_window.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QColor>
@@ -9,6 +10,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPalette>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -32,12 +34,47 @@ QPushButton* copy_button = nullptr;
 namespace {
 
 const QColor background_colour{0xf0, 0xf0, 0xf0};
+// The labels' text stands on the fixed light background whatever the
+// desktop's theme, so its colour is fixed too.
+const QColor label_text_colour{0x00, 0x00, 0x00};
+// The text areas' frames also stand on the fixed background: a light grey
+// line, and a deep blue one at more than 3:1 to it while the area has focus.
+const QColor frame_colour{0xb4, 0xb4, 0xb4};
+const QColor focused_frame_colour{0x0d, 0x47, 0xa1};
+// The ring around a focused button: dark against each button's colour and
+// against the background.
+const QColor focus_ring_colour{0x00, 0x00, 0x00};
+
+// The column of widgets, inside a scroll area that fills the window, so that
+// a window smaller than the column scrolls instead of drawing widgets over
+// each other.
+QWidget* column_widget = nullptr;
+
+// Scrolls the column so that all of `widget` is in view, together with the
+// label that names it where both fit. (QScrollArea::ensureWidgetVisible would
+// show only a text area's cursor.)
+void scroll_into_view(QScrollArea* view, const QWidget* widget)
+{
+    const auto rect_in_column = [](const QWidget* shown) {
+        return QRect(shown->mapTo(column_widget, QPoint(0, 0)), shown->size());
+    };
+    QRect rect = rect_in_column(widget);
+    for (const QLabel* label : column_widget->findChildren<QLabel*>()) {
+        if (label->buddy() != widget)
+            continue;
+        const QRect with_label = rect.united(rect_in_column(label));
+        if (with_label.height() <= view->viewport()->height())
+            rect = with_label;
+    }
+    view->ensureVisible(rect.left() + rect.width() / 2, rect.top() + rect.height() / 2, (rect.width() + 1) / 2,
+                        (rect.height() + 1) / 2);
+}
 
 // Stacks `widget` under the widgets already placed, centred at its own size,
 // with `margin` pixels of empty space above and below it.
 void place(QWidget* widget, int margin)
 {
-    auto* column = static_cast<QBoxLayout*>(root->layout());
+    auto* column = static_cast<QBoxLayout*>(column_widget->layout());
     column->addSpacing(margin);
     column->addWidget(widget, 0, Qt::AlignHCenter);
     column->addSpacing(margin);
@@ -45,47 +82,78 @@ void place(QWidget* widget, int margin)
 
 QLabel* make_label(const QString& text)
 {
-    auto* label = new QLabel(text, root);
+    auto* label = new QLabel(text, column_widget);
     label->setFont(QFont(QStringLiteral("Arial"), 14, QFont::Bold));
     QPalette palette = label->palette();
     palette.setColor(QPalette::Window, background_colour);
+    palette.setColor(QPalette::WindowText, label_text_colour);
     label->setPalette(palette);
     label->setAutoFillBackground(true);
     return label;
 }
 
-// 60 characters of the width of "0" by 10 lines, plus the frame, the text's
-// inner margin and the scroll bar, so the area for text is exactly that size.
-// A one-pixel inner margin (the default is four) lets the whole column fit the
-// window's initial 600 pixels.
-QPlainTextEdit* make_text_area()
+// 60 characters of the width of "0" by 10 lines, plus the frame, the padding
+// inside it and the scroll bar, so the area for text is exactly that size. The
+// frame is a one-pixel line with one pixel of padding inside it (four on the
+// left, before the text); with focus the line is two pixels wide and takes
+// one pixel of the padding, so the text stays where it is. Drawn by the style
+// sheet, the frame is whole at any scale factor. Little padding above and
+// below lets the whole column fit the window's initial 600 pixels.
+//
+// Tab moves the focus on rather than typing a tab; a pasted tab is kept.
+QPlainTextEdit* make_text_area(const QString& name)
 {
-    auto* area = new QPlainTextEdit(root);
+    constexpr int line = 1;
+    constexpr int padding = 1;
+    constexpr int padding_left = 4;
+    auto* area = new QPlainTextEdit(column_widget);
+    area->setAccessibleName(name);
     area->setFont(QFont(QStringLiteral("Arial"), 12));
-    area->document()->setDocumentMargin(1);
+    area->setTabChangesFocus(true);
+    area->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { border: %1px solid %2;"
+                       " padding: %3px %3px %3px %4px; }"
+                       " QPlainTextEdit:focus { border: %5px solid %6; padding: %7px %7px %7px %8px; }")
+            .arg(line)
+            .arg(frame_colour.name())
+            .arg(padding)
+            .arg(padding_left)
+            .arg(line + 1)
+            .arg(focused_frame_colour.name())
+            .arg(padding - 1)
+            .arg(padding_left - 1));
+    // The padding shows the area's own background: the text's background
+    // colour from the palette, so that it follows a change of theme.
+    area->setBackgroundRole(QPalette::Base);
+    area->setAutoFillBackground(true);
+    area->document()->setDocumentMargin(0);
     area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     area->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const QFontMetrics metrics(area->font());
-    const int chrome = 2 * area->frameWidth() + 2 * qCeil(area->document()->documentMargin());
-    area->setFixedSize(60 * metrics.horizontalAdvance(QLatin1Char('0')) + chrome
+    area->setFixedSize(60 * metrics.horizontalAdvance(QLatin1Char('0')) + 2 * line + padding + padding_left
                            + area->verticalScrollBar()->sizeHint().width(),
-                       10 * metrics.lineSpacing() + chrome);
+                       10 * metrics.lineSpacing() + 2 * (line + padding));
     return area;
 }
 
-// The padding is the space between the text and the button's edge; the
-// darker border shows keyboard focus and the darker fill a press.
+// The padding is the space between the text and the button's edge. Keyboard
+// focus shows as a dark ring in place of the border, which otherwise has the
+// button's colour (the style's own dotted rectangle round the text is left
+// out); a press darkens the fill. Return and Enter press a focused
+// button as Space does (auto-default), which is the toolkit's own behaviour
+// for focused buttons, not a shortcut.
 QPushButton* make_button(const QString& text, const QColor& colour, void (*action)())
 {
-    auto* button = new QPushButton(text, root);
+    auto* button = new QPushButton(text, column_widget);
     button->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
+    button->setAutoDefault(true);
     button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white;"
-                                         " border: 2px solid %1; padding: 5px 10px; }"
-                                         " QPushButton:focus { border-color: %2; }"
-                                         " QPushButton:pressed { background-color: %2; border-color: %2; }")
-                              .arg(colour.name(), colour.darker(130).name()));
+                                         " border: 2px solid %1; padding: 5px 10px; outline: none; }"
+                                         " QPushButton:pressed { background-color: %2; border-color: %2; }"
+                                         " QPushButton:focus { border-color: %3; }")
+                              .arg(colour.name(), colour.darker(130).name(), focus_ring_colour.name()));
     QObject::connect(button, &QPushButton::clicked, action);
     return button;
 }
@@ -126,35 +194,68 @@ void build_main_window()
     palette.setColor(QPalette::Window, background_colour);
     root->setPalette(palette);
     root->setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(root);
+    auto* window_layout = new QVBoxLayout(root);
+    window_layout->setContentsMargins(0, 0, 0, 0);
+    // The window keeps no minimum size: the scroll area takes what the column
+    // lacks.
+    window_layout->setSizeConstraint(QLayout::SetNoConstraint);
+
+    // The column widget is at least the column's natural size and otherwise
+    // as large as the view, so the column stays centred at the top when the
+    // window is larger. Moving the focus with Tab scrolls the focused widget
+    // into view; the view itself takes no focus.
+    auto* view = new QScrollArea(root);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setWidgetResizable(true);
+    view->viewport()->setAutoFillBackground(false);
+    window_layout->addWidget(view);
+    column_widget = new QWidget;
+    column_widget->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(column_widget);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    // The column sets the window no minimum size.
-    column->setSizeConstraint(QLayout::SetNoConstraint);
+    view->setWidget(column_widget);
 
     input_label = make_label(QStringLiteral("Enter English text:"));
     place(input_label, 5);
-    input_text_area = make_text_area();
+    input_text_area = make_text_area(input_label->text());
+    input_label->setBuddy(input_text_area);
     place(input_text_area, 10);
     translate_button = make_button(QStringLiteral("Translate"), QColor(0x4C, 0xAF, 0x50), on_translate_click);
     place(translate_button, 5);
     output_label = make_label(QStringLiteral("Early Modern English text:"));
     place(output_label, 5);
-    output_text_area = make_text_area();
+    output_text_area = make_text_area(output_label->text());
+    output_label->setBuddy(output_text_area);
     place(output_text_area, 10);
     clear_button = make_button(QStringLiteral("Clear"), QColor(0xFF, 0x57, 0x22), clear_text);
     place(clear_button, 5);
     copy_button = make_button(QStringLiteral("Copy to Clipboard"), QColor(0x21, 0x96, 0xF3), copy_to_clipboard);
     place(copy_button, 5);
-    // Whatever height the window has beyond the column's goes below it, so
+    // Whatever height the view has beyond the column's goes below it, so
     // the column stays at the top and no widget grows.
     column->addStretch(1);
+
+    // Down the column, and from the last button back to the input.
+    QWidget::setTabOrder(input_text_area, translate_button);
+    QWidget::setTabOrder(translate_button, output_text_area);
+    QWidget::setTabOrder(output_text_area, clear_button);
+    QWidget::setTabOrder(clear_button, copy_button);
+    // Whatever moves the focus (Tab, a click, a screen reader), the focused
+    // widget is scrolled into view.
+    QObject::connect(qApp, &QApplication::focusChanged, view, [view](QWidget*, QWidget* now) {
+        if (now != nullptr && column_widget != nullptr && column_widget->isAncestorOf(now))
+            scroll_into_view(view, now);
+    });
+    input_text_area->setFocus();
 }
 
 void destroy_main_window()
 {
     delete root;
     root = nullptr;
+    column_widget = nullptr;
     input_label = nullptr;
     input_text_area = nullptr;
     translate_button = nullptr;

@@ -1,16 +1,24 @@
 // The desktop window driven as a user drives it: clicks on the real buttons
 // and keys typed into the real text areas, on the offscreen platform.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QHash>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/translate.h"
@@ -32,6 +40,7 @@ struct box_seen {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons standard_buttons;
     qsizetype button_count = 0;
+    QImage text_image;  // the box's message as drawn
 };
 
 // Clicks `button` and, if that opens a modal message box, reads it and
@@ -53,6 +62,8 @@ box_seen click_and_answer_box(QPushButton* button)
         seen.text = box->text();
         seen.icon = box->icon();
         seen.standard_buttons = box->standardButtons();
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            seen.text_image = label->grab().toImage();
         const auto buttons = box->buttons();
         seen.button_count = buttons.size();
         if (buttons.isEmpty())
@@ -107,6 +118,141 @@ QString output_text()
     return text_of(*output_text_area);
 }
 
+QScrollArea* column_view()
+{
+    return root->findChild<QScrollArea*>();
+}
+
+// Where `widget` lies in the window, in the window's own coordinates.
+QRect rect_in_root(const QWidget* widget)
+{
+    return {widget->mapTo(root, QPoint(0, 0)), widget->size()};
+}
+
+// The five widgets that take the focus, in the order Tab visits them.
+std::vector<QWidget*> focus_chain()
+{
+    return {input_text_area, translate_button, output_text_area, clear_button, copy_button};
+}
+
+void show_and_activate_root()
+{
+    root->show();
+    root->activateWindow();
+}
+
+// Builds the window afresh and shows it, as the program does at start.
+void rebuild_window()
+{
+    destroy_main_window();
+    build_main_window();
+    show_and_activate_root();
+}
+
+// WCAG 2 relative luminance and contrast ratio.
+double luminance(const QColor& colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double contrast(const QColor& one, const QColor& other)
+{
+    const double first = luminance(one);
+    const double second = luminance(other);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// How well the text drawn in `rect` of `image` stands out: the commonest
+// colour there is the background, and the text's colour is what the cores of
+// its glyphs reach (the 20th strongest pixel, so that no stray pixel counts).
+double text_contrast(const QImage& image, const QRect& rect)
+{
+    QHash<QRgb, int> counts;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most)
+            std::tie(background, most) = std::pair(it.key(), it.value());
+    std::vector<double> contrasts;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        contrasts.insert(contrasts.end(), static_cast<std::size_t>(it.value()), contrast(QColor(it.key()), QColor(background)));
+    std::sort(contrasts.begin(), contrasts.end(), std::greater<>());
+    return contrasts.empty() ? 1.0 : contrasts[std::min<std::size_t>(20, contrasts.size() - 1)];
+}
+
+// A dark desktop theme, as Qt gets it from a dark system palette.
+QPalette dark_palette()
+{
+    const QColor window(0x2d, 0x2d, 0x2d);
+    const QColor text(0xee, 0xee, 0xee);
+    QPalette palette(text, QColor(0x3c, 0x3c, 0x3c), QColor(0x5a, 0x5a, 0x5a), QColor(0x1e, 0x1e, 0x1e),
+                     QColor(0x2c, 0x2c, 0x2c), text, Qt::white, QColor(0x1e, 0x1e, 0x1e), window);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0x9a));
+    return palette;
+}
+
+// Measures the labels' and the text areas' text in the whole window, and the
+// message of each box; `theme` names the case in a failure.
+void check_every_text_reads(const QString& theme)
+{
+    input_text_area->setPlainText(QStringLiteral("Hello, my friend! How are you?"));
+    output_text_area->setPlainText(QStringLiteral("Hail, my fellow! How art thou?"));
+    const QImage window = root->grab().toImage();
+    struct measured_text {
+        const char* name;
+        const QWidget* widget;
+    };
+    for (const auto& [name, widget] : std::vector<measured_text>{{"input label", input_label},
+                                                                {"output label", output_label},
+                                                                {"input area", input_text_area->viewport()},
+                                                                {"output area", output_text_area->viewport()}}) {
+        const double measured = text_contrast(window, rect_in_root(widget));
+        QVERIFY2(measured >= 4.5, qPrintable(QStringLiteral("%1, %2: %3:1")
+                                                 .arg(theme, QLatin1String(name))
+                                                 .arg(measured, 0, 'f', 2)));
+    }
+    input_text_area->setPlainText(QString());
+    output_text_area->setPlainText(QString());
+    for (QPushButton* button : {translate_button, copy_button}) {
+        const box_seen box = click_and_answer_box(button);
+        QVERIFY(box.shown);
+        QVERIFY(!box.text_image.isNull());
+        const double measured = text_contrast(box.text_image, box.text_image.rect());
+        QVERIFY2(measured >= 4.5,
+                 qPrintable(QStringLiteral("%1, the \"%2\" box: %3:1").arg(theme, box.title).arg(measured, 0, 'f', 2)));
+    }
+}
+
+// Gives the application `palette`, as a change of desktop theme does. The
+// widgets take it up from posted events.
+void set_application_palette(const QPalette& palette)
+{
+    QApplication::setPalette(palette);
+    QApplication::processEvents();
+}
+
+// Puts the application's palette back however the test ends.
+struct palette_restorer {
+    QPalette saved = QApplication::palette();
+    palette_restorer() = default;
+    palette_restorer(const palette_restorer&) = delete;
+    palette_restorer& operator=(const palette_restorer&) = delete;
+    ~palette_restorer()
+    {
+        set_application_palette(saved);
+        rebuild_window();
+    }
+};
+
 }  // namespace
 
 class window_test : public QObject {
@@ -116,14 +262,16 @@ private Q_SLOTS:
     void initTestCase()
     {
         build_main_window();
-        root->show();
-        QVERIFY(QTest::qWaitForWindowExposed(root));
+        show_and_activate_root();
+        QVERIFY(QTest::qWaitForWindowActive(root));
     }
 
     void cleanupTestCase() { destroy_main_window(); }
 
     void init()
     {
+        root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(root));
         root->resize(700, 600);
         input_text_area->setPlainText(QString());
         output_text_area->setPlainText(QString());
@@ -223,17 +371,234 @@ private Q_SLOTS:
         for (const QSize window_size : {QSize(700, 600), QSize(1000, 900), QSize(600, 650), QSize(700, 600)}) {
             root->resize(window_size);
             QTRY_COMPARE(root->size(), window_size);
+            // The whole column fits, so nothing scrolls.
+            QVERIFY(!column_view()->verticalScrollBar()->isVisible());
+            QVERIFY(!column_view()->horizontalScrollBar()->isVisible());
             int bottom_margin_of_previous = 0;
             int previous_bottom = 0;
             for (std::size_t i = 0; i < column.size(); ++i) {
                 const auto& [widget, margin] = column[i];
-                const QRect geometry = widget->geometry();
+                const QRect geometry = rect_in_root(widget);
                 QCOMPARE(geometry.size(), natural_sizes[i]);
                 QCOMPARE(geometry.top(), previous_bottom + bottom_margin_of_previous + margin);
                 QVERIFY(qAbs(geometry.center().x() * 2 + 1 - window_size.width()) <= 1);
                 previous_bottom = geometry.top() + geometry.height();
                 bottom_margin_of_previous = margin;
             }
+        }
+    }
+
+    // Where the window is smaller than the column, the column scrolls: the
+    // widgets keep their sizes, none covers another, and moving the focus
+    // with Tab either way brings each focusable widget into view, each text
+    // area with its label.
+    void small_windows_scroll_and_keep_every_widget_reachable()
+    {
+        const std::vector<QWidget*> column{input_label,      input_text_area, translate_button, output_label,
+                                           output_text_area, clear_button,    copy_button};
+        std::vector<QSize> natural_sizes;
+        for (QWidget* widget : column)
+            natural_sizes.push_back(widget->size());
+        QWidget* viewport = column_view()->viewport();
+        const auto visible_part = [viewport](const QWidget* widget) {
+            return QRect(widget->mapTo(viewport, QPoint(0, 0)), widget->size()).intersected(viewport->rect()).size();
+        };
+        for (const QSize window_size : {QSize(700, 450), QSize(400, 300)}) {
+            root->resize(window_size);
+            QTRY_COMPARE(root->size(), window_size);
+            QApplication::processEvents();
+            for (std::size_t i = 0; i < column.size(); ++i) {
+                QCOMPARE(column[i]->size(), natural_sizes[i]);
+                for (std::size_t j = i + 1; j < column.size(); ++j)
+                    QVERIFY2(!column[i]->geometry().intersects(column[j]->geometry()),
+                             qPrintable(QStringLiteral("%1 and %2 at %3x%4")
+                                            .arg(i)
+                                            .arg(j)
+                                            .arg(window_size.width())
+                                            .arg(window_size.height())));
+            }
+            copy_button->setFocus(Qt::TabFocusReason);
+            for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+                for (int press = 0; press < 5; ++press) {
+                    QTest::keyClick(QApplication::focusWidget(), key,
+                                    key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                    QWidget* focused = QApplication::focusWidget();
+                    QVERIFY(focused != nullptr);
+                    QCOMPARE(visible_part(focused), focused->size().boundedTo(viewport->size()));
+                    // A text area's label comes into view with it: all of its
+                    // height, and in a window narrower than the area, the
+                    // part above the area's visible part.
+                    for (QLabel* label : {input_label, output_label}) {
+                        if (label->buddy() == focused) {
+                            QCOMPARE(visible_part(label).height(), label->height());
+                            QVERIFY(visible_part(label).width() > 0);
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // Started under a light or a dark theme, and after a switch to the other
+    // one while it runs, every text but the buttons' reads at 4.5:1 or more.
+    void every_text_reads_under_light_and_dark_palettes()
+    {
+        const palette_restorer restorer;
+        const std::vector<std::pair<QString, QPalette>> themes{{QStringLiteral("light"), restorer.saved},
+                                                               {QStringLiteral("dark"), dark_palette()}};
+        for (std::size_t started = 0; started < themes.size(); ++started) {
+            const auto& [name, palette] = themes[started];
+            set_application_palette(palette);
+            rebuild_window();
+            QVERIFY(QTest::qWaitForWindowActive(root));
+            QCOMPARE(input_text_area->palette().color(QPalette::Base), palette.color(QPalette::Base));
+            check_every_text_reads(name);
+            if (QTest::currentTestFailed())
+                return;
+            const auto& [switched_name, switched_palette] = themes[1 - started];
+            set_application_palette(switched_palette);
+            check_every_text_reads(name + QStringLiteral(", switched to ") + switched_name);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    // The outermost ring of pixels of each focusable widget, focused against
+    // unfocused, differs by at least 3:1 all the way round.
+    void focus_shows_clearly_on_every_focusable_widget()
+    {
+        const palette_restorer restorer;
+        for (const QPalette& palette : {restorer.saved, dark_palette()}) {
+            set_application_palette(palette);
+            rebuild_window();
+            QVERIFY(QTest::qWaitForWindowActive(root));
+            for (QWidget* widget : focus_chain()) {
+                QWidget* elsewhere = widget == copy_button ? clear_button : copy_button;
+                elsewhere->setFocus(Qt::TabFocusReason);
+                QVERIFY(!widget->hasFocus());
+                const QImage unfocused = widget->grab().toImage();
+                widget->setFocus(Qt::TabFocusReason);
+                QVERIFY(widget->hasFocus());
+                const QImage focused = widget->grab().toImage();
+                double weakest = 1e9;
+                const int right = focused.width() - 1;
+                const int bottom = focused.height() - 1;
+                for (int x = 0; x <= right; ++x)
+                    for (const int y : {0, bottom})
+                        weakest = std::min(weakest, contrast(focused.pixelColor(x, y), unfocused.pixelColor(x, y)));
+                for (int y = 0; y <= bottom; ++y)
+                    for (const int x : {0, right})
+                        weakest = std::min(weakest, contrast(focused.pixelColor(x, y), unfocused.pixelColor(x, y)));
+                QVERIFY2(weakest >= 3.0, qPrintable(QStringLiteral("%1: %2:1")
+                                                        .arg(QString::fromLatin1(widget->metaObject()->className()))
+                                                        .arg(weakest, 0, 'f', 2)));
+            }
+        }
+    }
+
+    // The input has the focus in a new window; Tab and Shift+Tab go round
+    // the five focusable widgets in column order and type nothing; a pasted
+    // tab is kept.
+    void tab_goes_round_the_widgets_and_types_nothing()
+    {
+        rebuild_window();
+        QVERIFY(QTest::qWaitForWindowActive(root));
+        QCOMPARE(QApplication::focusWidget(), input_text_area);
+        const std::vector<QWidget*> chain = focus_chain();
+        for (std::size_t i = 1; i <= chain.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), chain[i % chain.size()]);
+        }
+        for (std::size_t i = chain.size(); i-- > 0;) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), chain[i]);
+        }
+        QCOMPARE(text_of(*input_text_area), QString());
+        QCOMPARE(output_text(), QString());
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("thou\tart"));
+        QTest::keyClick(input_text_area, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(text_of(*input_text_area), QStringLiteral("thou\tart"));
+        QCOMPARE(QApplication::focusWidget(), input_text_area);
+    }
+
+    // Space, Return and Enter each press whichever button has the focus.
+    void space_return_and_enter_press_the_focused_button()
+    {
+        for (const auto& [key, modifiers] : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
+                 {Qt::Key_Space, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}}) {
+            for (QPushButton* button : {translate_button, clear_button, copy_button}) {
+                input_text_area->setPlainText(QStringLiteral("Hello"));
+                output_text_area->setPlainText(QStringLiteral("Hail"));
+                button->setFocus(Qt::TabFocusReason);
+                QSignalSpy pressed(button, &QPushButton::clicked);
+                QTest::keyClick(button, key, modifiers);
+                QVERIFY2(pressed.count() == 1, qPrintable(button->text() + QStringLiteral(" with key ") + QString::number(key, 16)));
+            }
+        }
+    }
+
+    // What a screen reader is told: each text area is named after its label
+    // and labelled by it, the buttons by their texts, the window by its title.
+    void screen_readers_can_tell_every_widget_apart()
+    {
+        QCOMPARE(QAccessible::queryAccessibleInterface(root)->text(QAccessible::Name), root->windowTitle());
+        for (const auto& [label, area] : {std::pair(input_label, input_text_area), std::pair(output_label, output_text_area)}) {
+            QCOMPARE(label->buddy(), area);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(area);
+            QCOMPARE(accessible->role(), QAccessible::EditableText);
+            QCOMPARE(accessible->text(QAccessible::Name), label->text());
+            const auto labels = accessible->relations(QAccessible::Label);
+            QCOMPARE(labels.size(), 1);
+            QCOMPARE(labels.first().first->object(), label);
+        }
+        QVERIFY(input_text_area->accessibleName() != output_text_area->accessibleName());
+        for (QPushButton* button : {translate_button, clear_button, copy_button}) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+            QCOMPARE(accessible->role(), QAccessible::Button);
+            QCOMPARE(accessible->text(QAccessible::Name), button->text());
+        }
+    }
+
+    // Each text area's frame is drawn on all four sides, also where a scale
+    // factor puts its edges between device pixels (run again under
+    // QT_SCALE_FACTOR 1.25 and 1.5).
+    void text_area_frames_are_drawn_whole()
+    {
+        copy_button->setFocus(Qt::TabFocusReason);
+        const QImage window = root->grab().toImage();
+        const qreal scale = window.devicePixelRatio();
+        const QColor background = root->palette().color(QPalette::Window);
+        for (QPlainTextEdit* area : {input_text_area, output_text_area}) {
+            const QColor base = area->palette().color(QPalette::Base);
+            const QRectF edges(QPointF(area->mapTo(root, QPoint(0, 0))) * scale, QSizeF(area->size()) * scale);
+            const auto is_frame = [&](int x, int y) {
+                const QColor pixel = window.pixelColor(x, y);
+                return contrast(pixel, background) >= 1.3 && contrast(pixel, base) >= 1.3;
+            };
+            // A side is whole when one of the two lines of device pixels at
+            // its edge is frame from end to end, corners aside.
+            const auto column_is_frame = [&](int x) {
+                for (int y = qCeil(edges.top()) + 2; y < qFloor(edges.bottom()) - 2; ++y)
+                    if (!is_frame(x, y))
+                        return false;
+                return true;
+            };
+            const auto row_is_frame = [&](int y) {
+                for (int x = qCeil(edges.left()) + 2; x < qFloor(edges.right()) - 2; ++x)
+                    if (!is_frame(x, y))
+                        return false;
+                return true;
+            };
+            const int left = qFloor(edges.left());
+            const int top = qFloor(edges.top());
+            const int right = qCeil(edges.right()) - 1;
+            const int bottom = qCeil(edges.bottom()) - 1;
+            const QString where = area->accessibleName() + QStringLiteral(" at scale ") + QString::number(scale);
+            QVERIFY2(column_is_frame(left) || column_is_frame(left + 1), qPrintable(where + QStringLiteral(": left")));
+            QVERIFY2(column_is_frame(right) || column_is_frame(right - 1), qPrintable(where + QStringLiteral(": right")));
+            QVERIFY2(row_is_frame(top) || row_is_frame(top + 1), qPrintable(where + QStringLiteral(": top")));
+            QVERIFY2(row_is_frame(bottom) || row_is_frame(bottom - 1), qPrintable(where + QStringLiteral(": bottom")));
         }
     }
 
@@ -329,7 +694,10 @@ private Q_SLOTS:
     {
         type_into(input_text_area, QStringLiteral("Hello, my friend!"));
         QTest::mouseClick(translate_button, Qt::LeftButton);
-        type_into(output_text_area, QStringLiteral(" Well\u00a0met,\n\tgood\u2003sir.  \n\u3000"));
+        type_into(output_text_area, QStringLiteral(" Well\u00a0met,\n"));
+        // Tab moves the focus on, so a tab can only come in by pasting.
+        QGuiApplication::clipboard()->setText(QStringLiteral("\tgood\u2003sir.  \n\u3000"));
+        QTest::keyClick(output_text_area, Qt::Key_V, Qt::ControlModifier);
         QVERIFY(!click_and_answer_box(copy_button).shown);
         QCOMPARE(clipboard_text(), QStringLiteral("Hail, my fellow! Well\u00a0met,\n\tgood\u2003sir."));
     }
