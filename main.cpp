@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "window/main_window.h"
 
@@ -21,7 +22,7 @@ struct held_message {
     QString category;
     QString text;
 };
-QList<held_message>* held_messages = nullptr;
+QList<held_message> held_messages;
 QtMessageHandler previous_handler = nullptr;
 // The platform the user asked for through QT_QPA_PLATFORM, if any.
 QByteArray requested_platform;
@@ -43,45 +44,30 @@ void handle_startup_message(QtMsgType type, const QMessageLogContext& context, c
         std::fflush(stderr);
         std::_Exit(EXIT_FAILURE);
     }
-    held_messages->append({type, QString::fromUtf8(context.category), text});
+    held_messages.append({type, QString::fromUtf8(context.category), text});
 }
 
 void start_holding_messages()
 {
-    held_messages = new QList<held_message>;
     previous_handler = qInstallMessageHandler(handle_startup_message);
 }
 
 void replay_held_messages()
 {
     qInstallMessageHandler(previous_handler);
-    for (const held_message& message : *held_messages) {
+    for (const held_message& message : std::as_const(held_messages)) {
         const QByteArray category = message.category.toUtf8();
         const QMessageLogContext context(nullptr, 0, nullptr, category.isEmpty() ? nullptr : category.constData());
         qt_message_output(message.type, context, message.text);
     }
-    delete held_messages;
-    held_messages = nullptr;
-}
-
-// On a Wayland desktop without an X server, Qt would still try X11 first
-// unless the session says it is Wayland; where Wayland is the only display
-// there is, use it. A platform named by QT_QPA_PLATFORM or -platform wins.
-void prefer_the_only_display()
-{
-    requested_platform = qgetenv("QT_QPA_PLATFORM");
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-    if (requested_platform.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY")
-        && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "wayland");
-#endif
+    held_messages.clear();
 }
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    prefer_the_only_display();
+    requested_platform = qgetenv("QT_QPA_PLATFORM");
     start_holding_messages();
     QApplication application(argc, argv);
     replay_held_messages();

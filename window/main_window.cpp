@@ -1,5 +1,7 @@
 #include "window/main_window.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
@@ -49,6 +51,15 @@ const QColor focus_ring_colour{0x00, 0x00, 0x00};
 // a window smaller than the column scrolls instead of drawing widgets over
 // each other.
 QWidget* column_widget = nullptr;
+
+// A plain top-level widget is a "filler" to screen readers; the window says
+// it is a window, so that they announce it and its title as one.
+QAccessibleInterface* accessible_window(const QString& /*class_name*/, QObject* object)
+{
+    if (object == nullptr || object != root)
+        return nullptr;
+    return new QAccessibleWidget(root, QAccessible::Window);
+}
 
 // Scrolls the column so that all of `widget` is in view, together with the
 // label that names it where both fit. (QScrollArea::ensureWidgetVisible would
@@ -186,6 +197,8 @@ QString trim_white_space(const QString& text)
 
 void build_main_window()
 {
+    static const bool accessible_window_installed = (QAccessible::installFactory(accessible_window), true);
+    Q_UNUSED(accessible_window_installed);
     root = new QWidget;
     root->setWindowTitle(QStringLiteral("Quillthorn | Velmorrow Productions, Oskavel LLC"));
     root->setWindowIcon(QIcon(QStringLiteral(":/quillthorn/icons/quillthorn.png")));

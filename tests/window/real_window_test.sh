@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Uses the built desktop program as a person would, in a real X window on a
-# private X server: clicks on the buttons where they are drawn, types with
-# the keyboard, and reads the X clipboard.
+# private X server: first with the keyboard alone, then clicking on the
+# buttons where they are drawn and typing; reads the X clipboard.
 # Usage: real_window_test.sh PROGRAM SCREENSHOT.png
 # Needs Xvfb, xdotool, xclip, xprop and ImageMagick's import.
 set -euo pipefail
@@ -12,48 +12,17 @@ greeting="Hello, my friend! How are you?"
 rendering="Hail, my fellow! How art thou?"
 before="left on the clipboard by another program"
 
-for tool in Xvfb xdotool xclip xprop import; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (script/bootstrap installs it)" >&2; exit 1; }
-done
+source "$(dirname "$0")/session.sh"
+need Xvfb xdotool xclip xprop import
 
-work=$(mktemp -d)
-xvfb_pid=
-program_pid=
-# Ending the X server also ends xclip, which stays to serve its selection.
-cleanup() {
-    set +e
-    if [[ -n $program_pid ]]; then kill "$program_pid" 2>/dev/null; wait "$program_pid" 2>/dev/null; fi
-    if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
+on_failure() {
     if [[ -n ${window:-} ]]; then
         import -window "$window" "${screenshot%.png}-failure.png" 2>/dev/null &&
             echo "the window at the failure: ${screenshot%.png}-failure.png" >&2
     fi
-    [[ -s $work/program.log ]] && { echo "--- the program's messages:" >&2; cat "$work/program.log" >&2; }
-    exit 1
 }
 
-# wait_for SECONDS COMMAND...: runs COMMAND every tenth of a second until it
-# succeeds; fails after SECONDS.
-wait_for() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.1
-    done
-}
-
-# Xvfb picks a free display itself and writes its number once it is ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 20 test -s "$work/display" || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_xvfb
 export QT_QPA_PLATFORM=xcb
 
 clipboard() { xclip -o -selection clipboard 2>/dev/null; }
@@ -66,13 +35,7 @@ box_is_closed() { [[ -z $(find_box "$1") ]]; }
 printf '%s' "$before" | xclip -i -selection clipboard >/dev/null 2>&1
 wait_for 10 clipboard_is "$before" || fail "could not put text on the X clipboard"
 
-"$program" >"$work/program.log" 2>&1 &
-program_pid=$!
-find_window() {
-    kill -0 "$program_pid" 2>/dev/null || fail "the program ended before its window appeared"
-    window=$(xdotool search --onlyvisible --name '^Quillthorn \| Velmorrow Productions, Oskavel LLC$' 2>/dev/null | head -n 1)
-    [[ -n $window ]]
-}
+start_program "$program"
 wait_for 30 find_window || fail "the window did not appear"
 
 # Where a colour is drawn in the window: the centre and the top of the box
@@ -119,6 +82,25 @@ answer_box() {
     xdotool windowfocus --sync "$box" key Return
     wait_for 10 box_is_closed "$1" || fail "the \"$1\" box did not close on Return"
 }
+
+# With the keyboard alone, as a person without a mouse: the input has the
+# focus from the start; Tab goes on to Translate, Space presses it; three
+# more Tabs (output, Clear) reach Copy to Clipboard, and Return presses it.
+echo "Translate and Copy the greeting with the keyboard alone"
+xdotool windowfocus --sync "$window"
+xdotool type --delay 30 "$greeting"
+xdotool key --delay 50 Tab space
+xdotool key --delay 50 Tab Tab Tab Return
+wait_for 10 clipboard_is "$rendering" || fail "with the keyboard, the clipboard holds \"$(clipboard)\", not \"$rendering\""
+box_is_closed "Input Error" && box_is_closed Info || fail "a box opened during Translate and Copy with the keyboard"
+import -window "$window" "${screenshot%.png}-keyboard.png" || fail "could not save the screenshot"
+echo "screenshot with the focus on Copy to Clipboard: ${screenshot%.png}-keyboard.png"
+
+# Back to the start for the mouse: both areas empty, another program's text
+# on the clipboard.
+click "$clear_x" "$clear_y"
+printf '%s' "$before" | xclip -i -selection clipboard >/dev/null 2>&1
+wait_for 10 clipboard_is "$before" || fail "could not put text on the X clipboard"
 
 echo "Copy with nothing to copy"
 click "$copy_x" "$copy_y"

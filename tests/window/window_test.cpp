@@ -542,6 +542,7 @@ private Q_SLOTS:
     // and labelled by it, the buttons by their texts, the window by its title.
     void screen_readers_can_tell_every_widget_apart()
     {
+        QCOMPARE(QAccessible::queryAccessibleInterface(root)->role(), QAccessible::Window);
         QCOMPARE(QAccessible::queryAccessibleInterface(root)->text(QAccessible::Name), root->windowTitle());
         for (const auto& [label, area] : {std::pair(input_label, input_text_area), std::pair(output_label, output_text_area)}) {
             QCOMPARE(label->buddy(), area);

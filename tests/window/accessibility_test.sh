@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Starts the built program in a real X window on a private X server, with
+# its own session bus and accessibility bus, and reads its accessibility tree
+# over AT-SPI as a screen reader does (accessibility_tree.py).
+# Usage: accessibility_test.sh PROGRAM
+# Needs Xvfb, xdotool, dbus-run-session, at-spi2-core and python3-pyatspi.
+set -euo pipefail
+
+program=$1
+
+# A session bus of the test's own, ended with the test.
+if [[ -z ${QUILLTHORN_TEST_SESSION_BUS:-} ]]; then
+    command -v dbus-run-session >/dev/null ||
+        { echo "FAIL: dbus-run-session is not installed (script/bootstrap installs it)" >&2; exit 1; }
+    # (dbus-daemon warns that it may not raise its file limit; it needs none.)
+    exec env QUILLTHORN_TEST_SESSION_BUS=1 dbus-run-session -- bash "$0" "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
+fi
+
+source "$(dirname "$0")/session.sh"
+need Xvfb xdotool
+# Debian's Python, which has the pyatspi package, whatever else is first on PATH.
+python=/usr/bin/python3
+"$python" -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is not installed (script/bootstrap installs it)"
+
+start_xvfb
+export QT_QPA_PLATFORM=xcb
+# Qt exposes its tree on the accessibility bus only when asked; a screen
+# reader asks through the bus, and this asks at once.
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+start_program "$program"
+wait_for 30 find_window || fail "the window did not appear"
+xdotool windowfocus --sync "$window"
+
+"$python" "$(dirname "$0")/accessibility_tree.py" "$(basename "$program")" ||
+    fail "the accessibility tree is not as a screen reader needs it"
+kill -0 "$program_pid" 2>/dev/null || fail "the program ended on its own"

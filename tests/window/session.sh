@@ -1,0 +1,71 @@
+# Shared by the tests that start the real program: a scratch directory,
+# cleanup of everything started, failure reports, waiting, and a private X
+# server. Source it; it sets `work`.
+
+work=$(mktemp -d)
+started_pids=()
+# Ends what was started, last first, and removes the scratch directory.
+# Ending the X server also ends xclip, which stays to serve its selection.
+cleanup() {
+    set +e
+    local i
+    for ((i = ${#started_pids[@]} - 1; i >= 0; i--)); do
+        kill "${started_pids[i]}" 2>/dev/null
+        wait "${started_pids[i]}" 2>/dev/null
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# fail MESSAGE: reports the failure, runs the script's on_failure if it has
+# one, shows the program's messages when there are any, and stops.
+fail() {
+    echo "FAIL: $*" >&2
+    if declare -F on_failure >/dev/null; then on_failure; fi
+    [[ -s $work/program.log ]] && { echo "--- the program's messages:" >&2; cat "$work/program.log" >&2; }
+    exit 1
+}
+
+# need TOOL...: fails unless each tool is installed.
+need() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || fail "$tool is not installed (script/bootstrap installs it)"
+    done
+}
+
+# wait_for SECONDS COMMAND...: runs COMMAND every tenth of a second until it
+# succeeds; fails after SECONDS.
+wait_for() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+}
+
+# Starts a private X server at 96 dots per inch and points DISPLAY at it.
+# Xvfb picks a free display itself and writes its number once it is ready.
+start_xvfb() {
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    started_pids+=($!)
+    wait_for 20 test -s "$work/display" || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
+    export DISPLAY=":$(head -n 1 "$work/display")"
+}
+
+# start_program PROGRAM: starts the program in the background, its messages
+# in $work/program.log, and sets program_pid.
+start_program() {
+    "$1" >"$work/program.log" 2>&1 &
+    program_pid=$!
+    started_pids+=("$program_pid")
+}
+
+# The window's X id once it is shown; fails if the program ends first.
+window_title='Quillthorn | Velmorrow Productions, Oskavel LLC'
+find_window() {
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended before its window appeared"
+    window=$(xdotool search --onlyvisible --name "^${window_title//|/\\|}\$" 2>/dev/null | head -n 1)
+    [[ -n $window ]]
+}

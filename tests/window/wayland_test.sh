@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Starts the built program on a headless Wayland compositor (weston) with no
+# X server at all, as on a Wayland desktop without XWayland, and no platform
+# named: the program must choose Wayland itself, show its window (its title
+# set, its buttons drawn in a screenshot of the compositor) and stay up.
+# Usage: wayland_test.sh PROGRAM SCREENSHOT.png
+# Needs weston (with weston-screenshooter), qt6-wayland and ImageMagick.
+set -euo pipefail
+
+program=$1
+screenshot=$2
+
+source "$(dirname "$0")/session.sh"
+need weston weston-screenshooter convert
+compgen -G '/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so' >/dev/null ||
+    fail "Qt's Wayland platform is not installed (script/bootstrap installs qt6-wayland)"
+
+unset DISPLAY QT_QPA_PLATFORM
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export WAYLAND_DISPLAY=quillthorn-test
+# --debug lets weston-screenshooter take screenshots; the pixman renderer
+# needs no graphics hardware.
+weston --backend=headless-backend.so --use-pixman --width=1280 --height=1024 --socket="$WAYLAND_DISPLAY" \
+    --idle-time=0 --debug >"$work/weston.log" 2>&1 &
+started_pids+=($!)
+wait_for 20 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || { cat "$work/weston.log" >&2; fail "weston did not start"; }
+
+# The client's side of the protocol, to see the window's title set.
+WAYLAND_DEBUG=client start_program "$program"
+titled() {
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended: it could not run on Wayland"
+    grep -qF "set_title(\"$window_title\")" "$work/program.log"
+}
+wait_for 30 titled || fail "the program set no window title on Wayland"
+
+# The window is drawn once the three buttons' colours are on the screen.
+drawn() {
+    rm -f "$work"/wayland-screenshot-*.png
+    (cd "$work" && weston-screenshooter >/dev/null 2>&1) || return 1
+    local shot
+    shot=$(compgen -G "$work/wayland-screenshot-*.png" | head -n 1) || return 1
+    local colours colour
+    colours=$(convert "$shot" -alpha off -unique-colors -depth 8 txt:-)
+    for colour in '#4CAF50' '#FF5722' '#2196F3'; do
+        grep -qiF "$colour" <<<"$colours" || return 1
+    done
+    cp "$shot" "$screenshot"
+}
+wait_for 30 drawn || fail "the window's buttons were not drawn on the Wayland screen"
+echo "screenshot of the compositor: $screenshot"
+
+sleep 2
+kill -0 "$program_pid" 2>/dev/null || fail "the program ended on its own"
+echo PASS
