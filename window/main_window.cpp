@@ -108,8 +108,10 @@ QLabel* make_label(const QString& text)
 // frame is a one-pixel line with one pixel of padding inside it (four on the
 // left, before the text); with focus the line is two pixels wide and takes
 // one pixel of the padding, so the text stays where it is. Drawn by the style
-// sheet, the frame is whole at any scale factor. Little padding above and
-// below lets the whole column fit the window's initial 600 pixels.
+// sheet, the frame is whole at any scale factor. (A style sheet also keeps the
+// theme's text and background colours of the start, together, when the theme
+// changes while the program runs.) Little padding above and below lets the
+// whole column fit the window's initial 600 pixels.
 //
 // Tab moves the focus on rather than typing a tab; a pasted tab is kept.
 QPlainTextEdit* make_text_area(const QString& name)
@@ -133,8 +135,8 @@ QPlainTextEdit* make_text_area(const QString& name)
             .arg(focused_frame_colour.name())
             .arg(padding - 1)
             .arg(padding_left - 1));
-    // The padding shows the area's own background: the text's background
-    // colour from the palette, so that it follows a change of theme.
+    // The padding shows the area's own background, the colour behind the
+    // text, not the window's.
     area->setBackgroundRole(QPalette::Base);
     area->setAutoFillBackground(true);
     area->document()->setDocumentMargin(0);
@@ -215,16 +217,13 @@ void build_main_window()
 
     // The column widget is at least the column's natural size and otherwise
     // as large as the view, so the column stays centred at the top when the
-    // window is larger. Moving the focus with Tab scrolls the focused widget
-    // into view; the view itself takes no focus.
+    // window is larger. The view itself takes no focus.
     auto* view = new QScrollArea(root);
     view->setFrameShape(QFrame::NoFrame);
     view->setFocusPolicy(Qt::NoFocus);
     view->setWidgetResizable(true);
-    view->viewport()->setAutoFillBackground(false);
     window_layout->addWidget(view);
     column_widget = new QWidget;
-    column_widget->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(column_widget);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -266,9 +265,10 @@ void build_main_window()
 
 void destroy_main_window()
 {
+    // First, so that focus changes while the widgets go scroll nothing.
+    column_widget = nullptr;
     delete root;
     root = nullptr;
-    column_widget = nullptr;
     input_label = nullptr;
     input_text_area = nullptr;
     translate_button = nullptr;

@@ -181,7 +181,8 @@ double text_contrast(const QImage& image, const QRect& rect)
             std::tie(background, most) = std::pair(it.key(), it.value());
     std::vector<double> contrasts;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        contrasts.insert(contrasts.end(), static_cast<std::size_t>(it.value()), contrast(QColor(it.key()), QColor(background)));
+        contrasts.insert(contrasts.end(), static_cast<std::size_t>(it.value()),
+                         contrast(QColor(it.key()), QColor(background)));
     std::sort(contrasts.begin(), contrasts.end(), std::greater<>());
     return contrasts.empty() ? 1.0 : contrasts[std::min<std::size_t>(20, contrasts.size() - 1)];
 }
@@ -526,14 +527,17 @@ private Q_SLOTS:
     void space_return_and_enter_press_the_focused_button()
     {
         for (const auto& [key, modifiers] : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
-                 {Qt::Key_Space, Qt::NoModifier}, {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}}) {
+                 {Qt::Key_Space, Qt::NoModifier},
+                 {Qt::Key_Return, Qt::NoModifier},
+                 {Qt::Key_Enter, Qt::KeypadModifier}}) {
             for (QPushButton* button : {translate_button, clear_button, copy_button}) {
                 input_text_area->setPlainText(QStringLiteral("Hello"));
                 output_text_area->setPlainText(QStringLiteral("Hail"));
                 button->setFocus(Qt::TabFocusReason);
                 QSignalSpy pressed(button, &QPushButton::clicked);
                 QTest::keyClick(button, key, modifiers);
-                QVERIFY2(pressed.count() == 1, qPrintable(button->text() + QStringLiteral(" with key ") + QString::number(key, 16)));
+                QVERIFY2(pressed.count() == 1,
+                         qPrintable(button->text() + QStringLiteral(" with key ") + QString::number(key, 16)));
             }
         }
     }
@@ -544,7 +548,8 @@ private Q_SLOTS:
     {
         QCOMPARE(QAccessible::queryAccessibleInterface(root)->role(), QAccessible::Window);
         QCOMPARE(QAccessible::queryAccessibleInterface(root)->text(QAccessible::Name), root->windowTitle());
-        for (const auto& [label, area] : {std::pair(input_label, input_text_area), std::pair(output_label, output_text_area)}) {
+        for (const auto& [label, area] :
+             {std::pair(input_label, input_text_area), std::pair(output_label, output_text_area)}) {
             QCOMPARE(label->buddy(), area);
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(area);
             QCOMPARE(accessible->role(), QAccessible::EditableText);
@@ -597,7 +602,8 @@ private Q_SLOTS:
             const int bottom = qCeil(edges.bottom()) - 1;
             const QString where = area->accessibleName() + QStringLiteral(" at scale ") + QString::number(scale);
             QVERIFY2(column_is_frame(left) || column_is_frame(left + 1), qPrintable(where + QStringLiteral(": left")));
-            QVERIFY2(column_is_frame(right) || column_is_frame(right - 1), qPrintable(where + QStringLiteral(": right")));
+            QVERIFY2(column_is_frame(right) || column_is_frame(right - 1),
+                     qPrintable(where + QStringLiteral(": right")));
             QVERIFY2(row_is_frame(top) || row_is_frame(top + 1), qPrintable(where + QStringLiteral(": top")));
             QVERIFY2(row_is_frame(bottom) || row_is_frame(bottom - 1), qPrintable(where + QStringLiteral(": bottom")));
         }
