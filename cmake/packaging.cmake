@@ -25,6 +25,20 @@ if(QUILLTHORN_DEBIAN_PACKAGE)
         VERBATIM)
     add_custom_target(quillthorn_debian_changelog ALL DEPENDS ${changelog_gz})
     set(quillthorn_docs ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${changelog_gz})
+
+    # Stripped as Debian strips: no compiler identification or bare .note
+    # section left in the programs (CPack's stripping keeps them).
+    set(remove_sections --remove-section=.comment --remove-section=.note)
+    install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" ${remove_sections}
+                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quillthorn-translate\"
+                      COMMAND_ERROR_IS_FATAL ANY)"
+            COMPONENT filter)
+    if(QUILLTHORN_BUILD_WINDOW)
+        install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" ${remove_sections}
+                          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quillthorn\"
+                          COMMAND_ERROR_IS_FATAL ANY)"
+                COMPONENT desktop)
+    endif()
 else()
     set(quillthorn_docs ${PROJECT_SOURCE_DIR}/LICENSE)
 endif()
@@ -46,6 +60,7 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Quillthorn)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_VERBATIM_VARIABLES ON)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_options.cmake)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
@@ -74,9 +89,9 @@ elseif(UNIX AND NOT APPLE)
     set(CPACK_DEBIAN_FILTER_DESCRIPTION
         "rewrite modern English in the style of Early Modern English (filter)
 quillthorn-translate rewrites modern English text in the style of Early
-Modern English: \"Hello, my friend! How are you?\" becomes \"Hail, my
-fellow! How art thou?\". It reads files or standard input and prints the
-rendering, as one text or line by line, streaming input of any size.
+Modern English: \"How are you?\" becomes \"How art thou?\". It reads
+files or standard input and prints the rendering, as one text or line by
+line, streaming input of any size.
 
 The rewrite is done offline by a fixed table of 299 words and phrases
 applied by a fixed four-pass rewrite. This package holds the command-line
@@ -93,9 +108,8 @@ the desktop program.")
     set(CPACK_DEBIAN_DESKTOP_DESCRIPTION
         "rewrite modern English in the style of Early Modern English
 Quillthorn rewrites modern English text in the style of Early Modern
-English: \"Hello, my friend! How are you?\" becomes \"Hail, my fellow! How
-art thou?\". Type or paste text into its window, press Translate, and copy
-the rendering to the clipboard.
+English: \"How are you?\" becomes \"How art thou?\". Type or paste text
+into its window, press Translate, and copy the rendering to the clipboard.
 
 The rewrite is done offline by a fixed table of 299 words and phrases
 applied by a fixed four-pass rewrite; it works inside words too, so
