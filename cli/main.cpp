@@ -4,13 +4,7 @@
 // and prints the rendering on one line. Input is streamed: memory stays
 // bounded however large the text is.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -19,8 +13,12 @@
 #include "engine/translate.h"
 #include "engine/translation_dict.h"
 #include "engine/unicode_text.h"
+#include "cli/platform.h"
+#include "quillthorn_version.h"
 
 namespace {
+
+namespace sys = quillthorn::cli;
 
 constexpr std::string_view program = "quillthorn-translate";
 
@@ -35,9 +33,14 @@ constexpr std::string_view usage_text =
     "  --lines   translate each input line on its own: one output line per line\n"
     "  --table   print the translation table, one row a line: key TAB value\n"
     "  --help    show this help and exit\n"
+    "  --version show the version and exit\n"
     "\n"
     "Input must be UTF-8. Exit status: 0 on success, 1 when a file cannot be\n"
     "read or is not UTF-8, 2 for a usage error.\n";
+
+constexpr std::string_view version_text = "quillthorn-translate (Quillthorn) " QUILLTHORN_VERSION "\n";
+
+constexpr std::string_view try_help_text = "Try 'quillthorn-translate --help' for more information.\n";
 
 constexpr std::size_t read_size = std::size_t{1} << 17;  // small enough to stay in cache while it is worked on
 constexpr std::size_t write_threshold = std::size_t{1} << 17;
@@ -47,12 +50,22 @@ struct input {
     int fd;
 };
 
+// Best effort: there is nowhere left to report a failure to write a message.
+void write_error_text(std::string_view text) {
+    while (!text.empty()) {
+        const long long n = sys::write_some(sys::standard_error, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
 void print_error(std::string_view message) {
     std::string line(program);
     line += ": ";
     line += message;
     line += '\n';
-    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
+    write_error_text(line);
 }
 
 // Thrown past the translation loop when output cannot be written; the
@@ -62,7 +75,7 @@ struct output_failed {};
 void write_all(std::string& out) {
     std::size_t done = 0;
     while (done < out.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, out.data() + done, out.size() - done);
+        const long long n = sys::write_some(sys::standard_output, out.data() + done, out.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             // A reader that went away is no error of ours to shout about.
@@ -123,7 +136,7 @@ bool render_file(const input& in, renderer& render) {
     std::size_t pending = 0;  // bytes of a character cut by the last read
     std::size_t offset = 0;   // file offset of buffer[0]
     for (;;) {
-        const ssize_t n = ::read(in.fd, buffer.data() + pending, read_size);
+        const long long n = sys::read_some(in.fd, buffer.data() + pending, read_size);
         if (n < 0) {
             if (errno == EINTR) continue;
             print_error(in.name + ": " + std::strerror(errno));
@@ -161,31 +174,38 @@ int print_table() {
     return 0;
 }
 
+// What is wrong, then where to read more: the help itself would bury the
+// message.
 int usage_error(std::string_view message) {
     print_error(message);
-    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, usage_text.data(), usage_text.size());
+    write_error_text(try_help_text);
     return 2;
 }
 
-int run(int argc, char** argv) {
+int print_text(std::string_view text) {
+    std::string out(text);
+    write_all(out);
+    return 0;
+}
+
+int run(const std::vector<std::string>& args) {
     bool by_lines = false;
     bool table = false;
     bool options_done = false;
     std::vector<std::string> names;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
+    for (const std::string& arg : args) {
         if (!options_done && arg == "--") {
             options_done = true;
         } else if (!options_done && arg == "--help") {
-            std::string out(usage_text);
-            write_all(out);
-            return 0;
+            return print_text(usage_text);
+        } else if (!options_done && arg == "--version") {
+            return print_text(version_text);
         } else if (!options_done && arg == "--lines") {
             by_lines = true;
         } else if (!options_done && arg == "--table") {
             table = true;
         } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
-            return usage_error("unknown option '" + std::string(arg) + "'");
+            return usage_error("unknown option '" + arg + "'");
         } else {
             names.emplace_back(arg);
         }
@@ -201,20 +221,15 @@ int run(int argc, char** argv) {
     std::vector<input> inputs;
     for (const std::string& name : names) {
         if (name == "-") {
-            inputs.push_back({"standard input", STDIN_FILENO});
+            inputs.push_back({"standard input", sys::standard_input});
             continue;
         }
-        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info {};
-        if (fd < 0 || ::fstat(fd, &info) != 0) {
-            print_error(name + ": " + std::strerror(errno));
+        const sys::opened file = sys::open_for_reading(name);
+        if (file.fd < 0) {
+            print_error(name + ": " + std::strerror(file.error));
             return 1;
         }
-        if (S_ISDIR(info.st_mode)) {
-            print_error(name + ": " + std::strerror(EISDIR));
-            return 1;
-        }
-        inputs.push_back({name, fd});
+        inputs.push_back({name, file.fd});
     }
 
     renderer render(by_lines);
@@ -231,9 +246,9 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::signal(SIGPIPE, SIG_IGN);
+    sys::prepare_process();
     try {
-        return run(argc, argv);
+        return run(sys::arguments(argc, argv));
     } catch (const output_failed&) {
         return 1;
     }

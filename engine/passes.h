@@ -10,21 +10,13 @@
 
 #include <bitset>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "engine/byte_scan.h"
 
 namespace quillthorn::detail {
-
-[[nodiscard]] constexpr bool is_piece_byte(char c) noexcept {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ' ' || c == '\'' || c == '?';
-}
 
 // Contraction pass over one piece. `word_before` and `word_after` tell
 // whether the characters just outside the piece are word characters.
@@ -83,32 +75,6 @@ struct phrase_unit {
 
 // Forgets the memo's contents once it has grown large.
 void trim_phrase_memo(phrase_memo& memo);
-
-// The end of the space-separated word that starts at pos in piece: the next
-// space, or the end of the piece.
-[[nodiscard]] inline std::size_t word_end(std::string_view piece, std::size_t pos) noexcept {
-#if defined(__SSE2__)
-    const __m128i space = _mm_set1_epi8(' ');
-    for (; pos + 16 <= piece.size(); pos += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece.data() + pos));
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, space));
-        if (mask != 0) return pos + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    }
-#endif
-    // Eight bytes at a time: a zero byte in (chunk ^ spaces) marks a space.
-    constexpr std::uint64_t spaces = 0x2020202020202020ull;
-    constexpr std::uint64_t low = 0x0101010101010101ull;
-    constexpr std::uint64_t high = 0x8080808080808080ull;
-    for (; pos + 8 <= piece.size(); pos += 8) {
-        std::uint64_t chunk;
-        std::memcpy(&chunk, piece.data() + pos, 8);
-        const std::uint64_t x = chunk ^ spaces;
-        const std::uint64_t found = (x - low) & ~x & high;
-        if (found != 0) return pos + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
-    }
-    while (pos < piece.size() && piece[pos] != ' ') ++pos;
-    return pos;
-}
 
 // The exact phrase pass for a short text without memo: scans only for the
 // rows whose keys still occur, in row order.

@@ -5,10 +5,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "engine/string_cache.h"
 #include "engine/translate.h"
 #include "engine/unicode_text.h"
@@ -18,32 +14,6 @@ namespace {
 
 constexpr bool is_ascii_letter(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool is_ascii_word_char(char c) noexcept { return is_ascii_letter(c) || (c >= '0' && c <= '9') || c == '_'; }
-
-// The end of the run of piece bytes that starts at pos.
-std::size_t piece_end(std::string_view text, std::size_t pos) noexcept {
-#if defined(__SSE2__)
-    const __m128i case_bit = _mm_set1_epi8(0x20);
-    const __m128i a = _mm_set1_epi8('a');
-    const __m128i sign = _mm_set1_epi8(static_cast<char>(0x80));
-    const __m128i letter_limit = _mm_set1_epi8(static_cast<char>(26 - 128));
-    const __m128i space = _mm_set1_epi8(' ');
-    const __m128i apostrophe = _mm_set1_epi8('\'');
-    const __m128i question = _mm_set1_epi8('?');
-    while (pos + 16 <= text.size()) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
-        // A letter is a byte whose lower-case form lies in 'a'..'z'.
-        const __m128i offset = _mm_sub_epi8(_mm_or_si128(bytes, case_bit), a);
-        const __m128i letters = _mm_cmplt_epi8(_mm_xor_si128(offset, sign), letter_limit);
-        const __m128i others = _mm_or_si128(_mm_cmpeq_epi8(bytes, space),
-                                            _mm_or_si128(_mm_cmpeq_epi8(bytes, apostrophe), _mm_cmpeq_epi8(bytes, question)));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(letters, others));
-        if (mask != 0xFFFF) return pos + static_cast<std::size_t>(__builtin_ctz(~mask & 0xFFFF));
-        pos += 16;
-    }
-#endif
-    while (pos < text.size() && detail::is_piece_byte(text[pos])) ++pos;
-    return pos;
-}
 
 // Copies text to out; inline, since most renderings are a few bytes long.
 void copy_short(std::string_view text, char* out) noexcept {
@@ -391,7 +361,7 @@ std::size_t translation_stream::process(std::string_view text, bool at_end, std:
     while (pos < text.size()) {
         const char c = text[pos];
         if (detail::is_piece_byte(c)) {
-            const std::size_t end = piece_end(text, pos == 0 ? carry_scanned_ : pos);
+            const std::size_t end = detail::piece_end(text, pos == 0 ? carry_scanned_ : pos);
             bool word_after = false;
             if (end < text.size()) {
                 if (static_cast<unsigned char>(text[end]) < 0x80) {

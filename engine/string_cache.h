@@ -12,36 +12,26 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/byte_scan.h"
+
 namespace quillthorn::detail {
 
 namespace bytes {
-
-inline std::uint64_t load8(const char* p) noexcept {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v;
-}
-
-inline std::uint64_t load4(const char* p) noexcept {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 // The last 1 to 8 bytes of text (n of them), read without a byte loop and
 // without reading outside text: overlapping loads cover every byte once the
 // length is known.
 inline std::uint64_t tail_bits(const char* p, std::size_t n) noexcept {
-    if (n >= 8) return load8(p + n - 8);
-    if (n >= 4) return load4(p) | load4(p + n - 4) << 32;
+    if (n >= 8) return load_le64(p + n - 8);
+    if (n >= 4) return load_le32(p) | load_le32(p + n - 4) << 32;
     if (n == 0) return 0;
     return std::uint64_t{static_cast<unsigned char>(p[0])} | std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
            std::uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
 }
 
 // The bytes of a text of at most eight bytes as one number, first byte
-// lowest, zero above the text: the same number that masking an eight-byte
-// load gives where eight bytes may be read.
+// lowest, zero above the text: the same number that masking load_le64 gives
+// where eight bytes may be read.
 inline std::uint64_t pack(const char* p, std::size_t n) noexcept {
     std::uint64_t v = 0;
     for (std::size_t i = 0; i < n; ++i) v |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
@@ -53,7 +43,7 @@ inline std::uint64_t low_mask(std::size_t n) noexcept { return n >= 8 ? ~0ull : 
 // pack of a text of at most eight bytes; in one load when the memory up to
 // readable_end may be read (nullptr: nothing past the text may).
 inline std::uint64_t pack_fast(std::string_view text, const char* readable_end) noexcept {
-    if (readable_end != nullptr && text.data() + 8 <= readable_end) return load8(text.data()) & low_mask(text.size());
+    if (readable_end != nullptr && text.data() + 8 <= readable_end) return load_le64(text.data()) & low_mask(text.size());
     return pack(text.data(), text.size());
 }
 
@@ -71,7 +61,7 @@ inline std::uint64_t pack_fast(std::string_view text, const char* readable_end) 
     const char* p = text.data();
     std::size_t n = text.size();
     for (; n > 8; p += 8, n -= 8) {
-        h = (h ^ bytes::load8(p)) * 0xBF58476D1CE4E5B9ull;
+        h = (h ^ bytes::load_le64(p)) * 0xBF58476D1CE4E5B9ull;
         h ^= h >> 29;
     }
     h = (h ^ bytes::tail_bits(p, n)) * 0x94D049BB133111EBull;
@@ -131,7 +121,7 @@ public:
             const entry& e = slots_[i];
             if (e.key_length == 0) return nullptr;
             // The arena has eight bytes of slack, so the load stays inside it.
-            if (e.tag == tag && e.key_length == n && (bytes::load8(arena_.get() + e.offset) & mask) == packed) return &e;
+            if (e.tag == tag && e.key_length == n && (bytes::load_le64(arena_.get() + e.offset) & mask) == packed) return &e;
         }
     }
 
@@ -195,7 +185,7 @@ private:
         const char* p = key.data();
         std::size_t n = key.size();
         for (; n > 8; p += 8, stored += 8, n -= 8)
-            if (bytes::load8(p) != bytes::load8(stored)) return false;
+            if (bytes::load_le64(p) != bytes::load_le64(stored)) return false;
         return bytes::tail_bits(p, n) == bytes::tail_bits(stored, n);
     }
 

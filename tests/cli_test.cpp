@@ -16,6 +16,7 @@
 
 #include "engine/translate.h"
 #include "filter_process.h"
+#include "quillthorn_version.h"
 
 namespace {
 
@@ -69,16 +70,39 @@ TEST(Cli, TablePrintsEveryRowInOrder) {
     EXPECT_NE(r.out.find("\nHow are you?\tHow farest thou?\n"), std::string::npos);
 }
 
-TEST(Cli, HelpAndUsageErrors) {
+TEST(Cli, HelpAndVersion) {
     const result help = run_filter({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with("Usage: quillthorn-translate"));
-    const result unknown = run_filter({"--frobnicate"});
-    EXPECT_EQ(unknown.status, 2);
-    EXPECT_EQ(unknown.out, "");
-    EXPECT_NE(unknown.err.find("unknown option '--frobnicate'"), std::string::npos);
-    EXPECT_NE(unknown.err.find("Usage:"), std::string::npos);
-    EXPECT_EQ(run_filter({"--table", "x"}).status, 2);
+    EXPECT_NE(help.out.find("--version"), std::string::npos);
+    // GNU style: program (package) version, one line; the first such option
+    // wins, whatever follows.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"},
+                                                 {"--lines", "--version", "no-such-file"}}) {
+        const result version = run_filter(args);
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, "quillthorn-translate (Quillthorn) " QUILLTHORN_VERSION "\n");
+        EXPECT_EQ(version.err, "");
+    }
+}
+
+TEST(Cli, UsageErrorsSayWhatIsWrongAndWhereToLook) {
+    const std::string try_help = "Try 'quillthorn-translate --help' for more information.\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--frobnicate"}, "quillthorn-translate: unknown option '--frobnicate'\n"},
+        {{"-x", "--help"}, "quillthorn-translate: unknown option '-x'\n"},
+        {{"--table", "x"}, "quillthorn-translate: --table takes no other option and no file\n"},
+        {{"--lines", "--table"}, "quillthorn-translate: --table takes no other option and no file\n"},
+    };
+    for (const auto& c : cases) {
+        const result r = run_filter(c.args, "Hello");
+        EXPECT_EQ(r.status, 2) << c.args[0];
+        EXPECT_EQ(r.out, "") << c.args[0];
+        EXPECT_EQ(r.err, c.message + try_help) << c.args[0];
+    }
     // After "--", a name that looks like an option is a file.
     const result dashed = run_filter({"--", "--lines"});
     EXPECT_EQ(dashed.status, 1);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/string_cache.h"
@@ -29,6 +31,31 @@ TEST(WordCache, FindsWhatWasInsertedAndNothingElse) {
     EXPECT_EQ(cache.find("a much longer word than eighT", hash_bytes("a much longer word than eighT")), nullptr);
     cache.clear();
     EXPECT_EQ(cache.find("you", hash_bytes("you")), nullptr);
+}
+
+// Short keys are packed into one number, either byte by byte or with one
+// load from the text around them; both must give the same number, and the
+// stored key must compare equal to it, on either byte order.
+TEST(WordCache, FindsShortKeysPackedEitherWay) {
+    namespace bytes = quillthorn::detail::bytes;
+    word_cache cache(1 << 16);
+    const std::string text = "a yo you your young youngest youngster";
+    std::vector<std::string_view> words;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t end = std::min(text.find(' ', pos), text.size());
+        words.push_back(std::string_view(text).substr(pos, end - pos));
+        pos = end + 1;
+    }
+    for (std::string_view word : words) cache.insert(word, hash_bytes(word), std::string(word) + "!", 0);
+    for (std::string_view word : words) {
+        if (word.size() > 8) continue;
+        const std::uint64_t packed = bytes::pack_fast(word, text.data() + text.size());
+        EXPECT_EQ(packed, bytes::pack(word.data(), word.size())) << word;
+        const word_cache::entry* found =
+            cache.find_packed(packed, word.size(), quillthorn::detail::hash_packed(packed, word.size()));
+        ASSERT_NE(found, nullptr) << word;
+        EXPECT_EQ(cache.value_of(*found), std::string(word) + "!");
+    }
 }
 
 // The arena fills, grows in make_room() up to its limit, keeping every entry,

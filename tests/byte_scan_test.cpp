@@ -1,0 +1,89 @@
+// The many-bytes-at-a-time scanners against a byte-by-byte loop, in their
+// plain form and in the form this build uses (SSE2 where the target has it).
+// The plain forms must be right on either byte order: the fixed cases are
+// the ones a big-endian machine gets wrong when a chunk's first byte is
+// taken to be its lowest.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "engine/byte_scan.h"
+#include "engine/string_cache.h"
+
+namespace {
+
+using namespace quillthorn::detail;
+
+std::size_t word_end_by_bytes(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && text[pos] != ' ') ++pos;
+    return pos;
+}
+
+std::size_t piece_end_by_bytes(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && is_piece_byte(text[pos])) ++pos;
+    return pos;
+}
+
+TEST(ByteScan, ChunksTakeTheirFirstByteLowest) {
+    EXPECT_EQ(bytes::load_le64("ab cdefg") & 0xFFFF, std::uint64_t{'a'} | std::uint64_t{'b'} << 8);
+    EXPECT_EQ(bytes::load_le64("ab cdefg") >> 56, std::uint64_t{'g'});
+    EXPECT_EQ(bytes::load_le32("abcd"), std::uint64_t{'a'} | 'b' << 8 | 'c' << 16 | std::uint64_t{'d'} << 24);
+}
+
+TEST(ByteScan, WordEndFindsTheFirstSpace) {
+    const struct {
+        std::string_view text;
+        std::size_t pos;
+        std::size_t end;
+    } cases[] = {
+        {"ab cdefgh", 0, 2},  // eight bytes in one chunk, a space early in it
+        {"ab cdefgh", 3, 9},
+        {"abcdefg h", 0, 7},
+        {"abcdefgh", 0, 8},
+        {"a b c d e f", 0, 1},
+        {"ab !defgh", 0, 2},   // the byte after the space differs from it in one bit
+        {"abcd  efgh", 0, 4},  // two spaces in a row
+        {" abcdefgh", 0, 0},
+        {"abcdefghijklmnopqrstu vw", 0, 21},  // past one sixteen-byte block
+        {"abcdefghijklmnopqrstuvwxyzabcdefghijkl m", 0, 38},
+        {"", 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(word_end(c.text, c.pos), c.end) << '"' << c.text << "\" from " << c.pos;
+        EXPECT_EQ(word_end_plain(c.text, c.pos), c.end) << '"' << c.text << "\" from " << c.pos;
+    }
+}
+
+TEST(ByteScan, PieceEndStopsAtTheFirstOtherByte) {
+    EXPECT_EQ(piece_end("I know, 3", 0), 6u);
+    EXPECT_EQ(piece_end_plain("I know, 3", 0), 6u);
+    const std::string long_piece = std::string(37, 'x') + "@Z[";
+    EXPECT_EQ(piece_end(long_piece, 0), 37u);
+    EXPECT_EQ(piece_end_plain(long_piece, 0), 37u);
+}
+
+// Every length up to several chunks, every start, bytes of every value with
+// the characters the scanners look for made common.
+TEST(ByteScan, AgreeWithAByteLoopEverywhere) {
+    std::mt19937 random(11);
+    const std::string_view common = " '?azAZ@[`{";
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(random() % 80, '\0');
+        for (char& c : text) {
+            c = random() % 2 == 0 ? common[random() % common.size()] : static_cast<char>(random() % 256);
+        }
+        for (std::size_t pos = 0; pos <= text.size(); ++pos) {
+            const std::size_t word = word_end_by_bytes(text, pos);
+            const std::size_t piece = piece_end_by_bytes(text, pos);
+            ASSERT_EQ(word_end(text, pos), word) << "round " << round << " from " << pos;
+            ASSERT_EQ(word_end_plain(text, pos), word) << "round " << round << " from " << pos;
+            ASSERT_EQ(piece_end(text, pos), piece) << "round " << round << " from " << pos;
+            ASSERT_EQ(piece_end_plain(text, pos), piece) << "round " << round << " from " << pos;
+        }
+    }
+}
+
+}  // namespace
