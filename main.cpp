@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "quillthorn_version.h"
 #include "window/main_window.h"
 
 namespace {
@@ -72,6 +73,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     replay_held_messages();
     QGuiApplication::setDesktopFileName(QStringLiteral("quillthorn"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUILLTHORN_VERSION));
     quillthorn::build_main_window();
     quillthorn::root->show();
     const int status = QApplication::exec();
