@@ -10,13 +10,13 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QScrollBar>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QtMath>
 
 #include <string>
 
 #include "engine/translate.h"
+#include "window/text_area.h"
 
 namespace quillthorn {
 
@@ -60,7 +60,7 @@ QLabel* make_label(const QString& text)
 // window's initial 600 pixels.
 QPlainTextEdit* make_text_area()
 {
-    auto* area = new QPlainTextEdit(root);
+    QPlainTextEdit* area = create_text_area(root);
     area->setFont(QFont(QStringLiteral("Arial"), 12));
     area->document()->setDocumentMargin(1);
     area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -90,24 +90,7 @@ QPushButton* make_button(const QString& text, const QColor& colour, void (*actio
     return button;
 }
 
-void replace_text(QPlainTextEdit* area, const QString& text)
-{
-    // One edit through a cursor rather than setPlainText, so that the user
-    // can still undo it.
-    QTextCursor cursor(area->document());
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(text);
-}
-
 }  // namespace
-
-QString text_of(const QPlainTextEdit& area)
-{
-    // toPlainText would also turn no-break spaces into plain spaces.
-    QString text = area.document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return text;
-}
 
 QString trim_white_space(const QString& text)
 {
@@ -166,19 +149,29 @@ void destroy_main_window()
 
 void on_translate_click()
 {
-    const QString input = trim_white_space(text_of(*input_text_area));
-    if (input.isEmpty()) {
-        QMessageBox::warning(root, QStringLiteral("Input Error"), QStringLiteral("Please enter text to translate."));
-        return;
+    // Each copy of a long text is let go as soon as the next exists, so that
+    // no more than two are held at once beside the two areas' own.
+    std::string input;
+    {
+        const QString trimmed = trim_white_space(text_of(*input_text_area));
+        if (trimmed.isEmpty()) {
+            QMessageBox::warning(root, QStringLiteral("Input Error"),
+                                 QStringLiteral("Please enter text to translate."));
+            return;
+        }
+        input = trimmed.toStdString();
     }
-    const std::string rendering = translate_to_early_modern_english(input.toStdString());
-    replace_text(output_text_area, QString::fromStdString(rendering));
+    std::string utf8 = translate_to_early_modern_english(input);
+    input = std::string();
+    const QString rendering = QString::fromStdString(utf8);
+    utf8 = std::string();
+    replace_text(*output_text_area, rendering);
 }
 
 void clear_text()
 {
-    replace_text(input_text_area, QString());
-    replace_text(output_text_area, QString());
+    replace_text(*input_text_area, QString());
+    replace_text(*output_text_area, QString());
 }
 
 void copy_to_clipboard()
