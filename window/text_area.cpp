@@ -1,13 +1,18 @@
 #include "window/text_area.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QPlainTextDocumentLayout>
 #include <QTextBoundaryFinder>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextFormat>
 
 #include <algorithm>
+#include <iterator>
 
 namespace quillthorn {
 
@@ -19,11 +24,6 @@ namespace {
 // in the block after a soft break, or Return anywhere, never makes another
 // soft break; the format stays with its separator through undo and redo.
 constexpr int soft_break_object = QTextFormat::UserObject + 1;
-
-bool is_line_break(QChar c)
-{
-    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
-}
 
 // A space after which a line may be cut: not a no-break space, and not the
 // line separator, which the toolkit shows as a line break of its own.
@@ -91,16 +91,111 @@ QTextCharFormat soft_break_format(QTextCharFormat text_format)
     return text_format;
 }
 
-// The toolkit builds the data for every copy the user makes in a text area
-// (Ctrl+C, Cut, the context menu, a drag, the X11 selection) in one virtual
-// function of the widget, and takes every paste and drop through another; a
-// subclass is the only way to leave soft breaks out of the one and to keep
-// the object type of a soft break out of the other. Return at a soft break is
-// the third override: the break becomes a line break in place, as Return at a
-// wrapped line's end does, rather than a second break beside it.
+// Inserts `text` at `cursor`, its long lines cut into blocks.
+void insert_in_blocks(QTextCursor& cursor, const QString& text)
+{
+    const std::vector<qsizetype> breaks = find_soft_breaks(text);
+    if (breaks.empty()) {
+        cursor.insertText(text);
+        return;
+    }
+    QTextCharFormat text_format = cursor.charFormat();
+    text_format.clearProperty(QTextFormat::ObjectType);
+    const QTextCharFormat break_format = soft_break_format(text_format);
+    qsizetype start = 0;
+    for (const qsizetype end : breaks) {
+        // Borrowed, not copied: the document copies what it inserts.
+        cursor.insertText(QString::fromRawData(text.constData() + start, end - start), text_format);
+        cursor.insertBlock(cursor.blockFormat(), break_format);
+        start = end;
+    }
+    cursor.insertText(QString::fromRawData(text.constData() + start, text.size() - start), text_format);
+}
+
+// An empty document for a plain text area, set up as `model` is.
+QTextDocument* new_document_like(const QTextDocument& model, QObject* parent)
+{
+    auto* document = new QTextDocument(parent);
+    auto* layout = new QPlainTextDocumentLayout(document);
+    layout->setCursorWidth(qobject_cast<const QPlainTextDocumentLayout*>(model.documentLayout())->cursorWidth());
+    document->setDocumentLayout(layout);
+    document->setDocumentMargin(model.documentMargin());
+    document->setDefaultFont(model.defaultFont());
+    document->setDefaultTextOption(model.defaultTextOption());
+    document->setDefaultCursorMoveStyle(model.defaultCursorMoveStyle());
+    document->setIndentWidth(model.indentWidth());
+    document->setUseDesignMetrics(model.useDesignMetrics());
+    document->setMaximumBlockCount(model.maximumBlockCount());
+    return document;
+}
+
+bool has_soft_breaks(const QTextDocument& document)
+{
+    // Formats stay in a document's collection until it is reset, so this
+    // also holds after the user has deleted every soft break; its point is
+    // the quick answer for the input area, which never has any.
+    const QList<QTextFormat> formats = document.allFormats();
+    return std::any_of(formats.begin(), formats.end(),
+                       [](const QTextFormat& format) { return format.objectType() == soft_break_object; });
+}
+
+// `raw`, the text of `document` from position `from` on with every break
+// between blocks as U+2029, with each soft break dropped and every other
+// break made a "\n", in place.
+QString without_soft_breaks(QString raw, const QTextDocument& document, int from)
+{
+    std::vector<qsizetype> soft;  // offsets in `raw`
+    if (has_soft_breaks(document)) {
+        const int to = from + static_cast<int>(raw.size());
+        for (QTextBlock block = document.findBlock(from).next(); block.isValid() && block.position() <= to;
+             block = block.next()) {
+            if (starts_after_soft_break(block))
+                soft.push_back(block.position() - 1 - from);
+        }
+    }
+    QChar* data = raw.data();
+    qsizetype kept = 0;
+    auto next_soft = soft.begin();
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (data[i] != QChar::ParagraphSeparator) {
+            data[kept++] = data[i];
+        } else if (next_soft != soft.end() && *next_soft == i) {
+            ++next_soft;
+        } else {
+            data[kept++] = u'\n';
+        }
+    }
+    raw.truncate(kept);
+    return raw;
+}
+
+// The toolkit forces a subclass here, for three things:
+// - It builds the data for every copy the user makes (Ctrl+C, Cut, the
+//   context menu, a drag, the X11 selection) in one virtual function, and
+//   takes every paste and drop through another: the one must leave soft
+//   breaks out, the other must keep the format of a soft break out of what
+//   it inserts.
+// - Return at a soft break turns it into a line break in place, as Return
+//   at a wrapped line's end does, rather than adding a second break.
+// - A document removes or restores text block by block, which takes seconds
+//   for the many blocks of a long text; so when the program replaces the
+//   whole content it shows a new document instead and keeps the one before,
+//   and undo and redo step between documents where a document's own steps
+//   end. For the user it is one history, in which the replacement is a step
+//   of its own.
 class text_area_widget final : public QPlainTextEdit {
 public:
     using QPlainTextEdit::QPlainTextEdit;
+
+    // Shows `next`, a new document, in place of the current one, which stays
+    // as the step that undo goes back to.
+    void replace_document(QTextDocument* next)
+    {
+        drop_later_documents();
+        document()->clearUndoRedoStacks(QTextDocument::RedoStack);
+        earlier.push_back(textCursor());
+        show_document(QTextCursor(next));
+    }
 
 protected:
     QMimeData* createMimeDataFromSelection() const override
@@ -127,11 +222,34 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (event->matches(QKeySequence::InsertParagraphSeparator) && make_soft_break_hard()) {
+        if ((event->matches(QKeySequence::InsertParagraphSeparator) && make_soft_break_hard())
+            || (event->matches(QKeySequence::Undo) && step_back())
+            || (event->matches(QKeySequence::Redo) && step_forward())) {
             event->accept();
             return;
         }
         QPlainTextEdit::keyPressEvent(event);
+    }
+
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        QMenu* menu = createStandardContextMenu(event->pos());
+        for (QAction* action : menu->actions()) {
+            const bool undo = action->objectName() == QLatin1String("edit-undo");
+            if (!undo && action->objectName() != QLatin1String("edit-redo"))
+                continue;
+            action->setEnabled(undo ? document()->isUndoAvailable() || !earlier.empty()
+                                    : document()->isRedoAvailable() || !later.empty());
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, [this, undo] {
+                if (undo && !step_back())
+                    this->undo();
+                else if (!undo && !step_forward())
+                    redo();
+            });
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event->globalPos());
     }
 
 private:
@@ -160,17 +278,56 @@ private:
         ensureCursorVisible();
         return true;
     }
-};
 
-bool has_soft_breaks(const QTextDocument& document)
-{
-    // Formats stay in a document's collection until it is reset, so this
-    // also holds after the user has deleted every soft break; its point is
-    // the quick answer for the input area, which never has any.
-    const QList<QTextFormat> formats = document.allFormats();
-    return std::any_of(formats.begin(), formats.end(),
-                       [](const QTextFormat& format) { return format.objectType() == soft_break_object; });
-}
+    // Back to the document before the current one, once the current one
+    // has no step of its own left to undo.
+    bool step_back()
+    {
+        if (document()->isUndoAvailable() || earlier.empty())
+            return false;
+        later.push_back(textCursor());
+        const QTextCursor cursor = earlier.back();
+        earlier.pop_back();
+        show_document(cursor);
+        return true;
+    }
+
+    bool step_forward()
+    {
+        if (document()->isRedoAvailable() || later.empty())
+            return false;
+        earlier.push_back(textCursor());
+        const QTextCursor cursor = later.back();
+        later.pop_back();
+        show_document(cursor);
+        return true;
+    }
+
+    // Shows the document of `cursor`, with the cursor where it says.
+    void show_document(const QTextCursor& cursor)
+    {
+        QTextDocument* current = document();
+        // The area deletes a document it owns when it shows another.
+        current->setParent(this);
+        QObject::disconnect(current, &QTextDocument::undoCommandAdded, this, nullptr);
+        setDocument(cursor.document());
+        // A new edit ends what redo can bring back, as within one document.
+        connect(cursor.document(), &QTextDocument::undoCommandAdded, this, [this] { drop_later_documents(); });
+        setTextCursor(cursor);
+    }
+
+    void drop_later_documents()
+    {
+        for (const QTextCursor& cursor : later)
+            delete cursor.document();
+        later.clear();
+    }
+
+    // The documents shown before the current one, the latest last, and those
+    // undone past, the nearest last; each with the cursor it had.
+    std::vector<QTextCursor> earlier;
+    std::vector<QTextCursor> later;
+};
 
 }  // namespace
 
@@ -182,11 +339,21 @@ QPlainTextEdit* create_text_area(QWidget* parent)
 std::vector<qsizetype> find_soft_breaks(QStringView text)
 {
     std::vector<qsizetype> breaks;
+    // The next place of each kind of line break, searched for again only
+    // once passed, so that the text is scanned once for each kind.
+    const QChar kinds[] = {u'\n', u'\r', QChar::ParagraphSeparator};
+    qsizetype next[] = {-1, -1, -1};
     qsizetype line_start = 0;
     while (line_start < text.size()) {
-        qsizetype line_end = line_start;
-        while (line_end < text.size() && !is_line_break(text[line_end]))
-            ++line_end;
+        qsizetype line_end = text.size();
+        for (std::size_t kind = 0; kind < std::size(kinds); ++kind) {
+            if (next[kind] != text.size() && next[kind] < line_start) {
+                next[kind] = text.indexOf(kinds[kind], line_start);
+                if (next[kind] < 0)
+                    next[kind] = text.size();
+            }
+            line_end = std::min(line_end, next[kind]);
+        }
         for (qsizetype start = line_start; line_end - start > longest_block;) {
             start = cut_block(text, start);
             breaks.push_back(start);
@@ -203,32 +370,35 @@ bool starts_after_soft_break(const QTextBlock& block)
 
 void replace_text(QPlainTextEdit& area, const QString& text)
 {
-    QTextDocument* document = area.document();
-    // Through a cursor rather than setPlainText, so that the user can undo it.
-    QTextCursor cursor(document);
-    cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.removeSelectedText();
-    const std::vector<qsizetype> breaks = find_soft_breaks(text);
-    if (breaks.empty()) {
-        cursor.insertText(text);
-    } else {
-        QTextCharFormat text_format = cursor.charFormat();
-        text_format.clearProperty(QTextFormat::ObjectType);
-        const QTextCharFormat break_format = soft_break_format(text_format);
-        qsizetype start = 0;
-        for (const qsizetype end : breaks) {
-            cursor.insertText(text.sliced(start, end - start), text_format);
-            cursor.insertBlock(cursor.blockFormat(), break_format);
-            start = end;
-        }
-        cursor.insertText(text.sliced(start), text_format);
+    QTextDocument* current = area.document();
+    if (text.isEmpty() && current->isEmpty())
+        return;  // nothing to replace, and no step to undo
+    auto* widget = dynamic_cast<text_area_widget*>(&area);
+    if (widget == nullptr) {
+        // Any other area: in place, through a cursor, so that it can be undone.
+        QTextCursor cursor(current);
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        insert_in_blocks(cursor, text);
+        cursor.endEditBlock();
+        // The toolkit merges an edit into the step before it only while the
+        // document counts as modified.
+        current->setModified(false);
+        return;
     }
+    QTextDocument* next = new_document_like(*current, widget);
+    widget->replace_document(next);
+    // Filled after it is shown, so that the area's cursor ends up after the
+    // text while the view stays at its start; with no undo steps of its own,
+    // so that undo goes straight back to the document before.
+    // One edit block, so that the area lays out and repaints once, at its end.
+    next->setUndoRedoEnabled(false);
+    QTextCursor cursor(next);
+    cursor.beginEditBlock();
+    insert_in_blocks(cursor, text);
     cursor.endEditBlock();
-    // The toolkit merges an edit into the step before it only while the
-    // document counts as modified; so the user's first keystroke after this
-    // starts a step of its own.
-    document->setModified(false);
+    next->setUndoRedoEnabled(true);
 }
 
 QString text_between(const QTextDocument& document, int from, int to)
@@ -238,38 +408,13 @@ QString text_between(const QTextDocument& document, int from, int to)
     QTextCursor cursor(const_cast<QTextDocument*>(&document));
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
-    // Each break between blocks reads as U+2029 here.
-    QString text = cursor.selectedText();
-
-    std::vector<qsizetype> soft;  // offsets in `text` of the soft breaks
-    if (has_soft_breaks(document)) {
-        for (QTextBlock block = document.findBlock(from).next(); block.isValid() && block.position() <= to;
-             block = block.next()) {
-            if (starts_after_soft_break(block))
-                soft.push_back(block.position() - 1 - from);
-        }
-    }
-    // In place: each soft break dropped, every other break made a "\n".
-    QChar* data = text.data();
-    qsizetype kept = 0;
-    auto next_soft = soft.begin();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (data[i] != QChar::ParagraphSeparator) {
-            data[kept++] = data[i];
-        } else if (next_soft != soft.end() && *next_soft == i) {
-            ++next_soft;
-        } else {
-            data[kept++] = u'\n';
-        }
-    }
-    text.truncate(kept);
-    return text;
+    return without_soft_breaks(cursor.selectedText(), document, from);
 }
 
 QString text_of(const QPlainTextEdit& area)
 {
-    const QTextDocument& document = *area.document();
-    return text_between(document, 0, document.characterCount() - 1);
+    // The raw text comes several times quicker than a selection of it all.
+    return without_soft_breaks(area.document()->toRawText(), *area.document(), 0);
 }
 
 }  // namespace quillthorn

@@ -12,6 +12,9 @@
 // leaves soft breaks out, and every other break between blocks reads as "\n".
 // The user edits across soft breaks freely: deleting one joins its two blocks
 // and changes no character; Return typed at one turns it into a line break.
+//
+// The areas' own QPlainTextEdit::setPlainText still works, but leaves what
+// replace_text kept for undo in place.
 
 #include <QPlainTextEdit>
 #include <QString>
@@ -36,9 +39,14 @@ inline constexpr qsizetype block_target = 4096;
 [[nodiscard]] QPlainTextEdit* create_text_area(QWidget* parent);
 
 // Replaces the whole content of `area` with `text` in one step that the user
-// can undo; the user's next edit is a step of its own, never merged into this
-// one. Lines of `text` longer than longest_block are held in blocks cut where
-// find_soft_breaks says. "\n", "\r" and U+2029 in `text` become line breaks.
+// can undo and redo, with Ctrl+Z, Ctrl+Shift+Z or the context menu, like any
+// edit; the user's next edit is a step of its own, never merged into this
+// one. Lines of `text` longer than longest_block are held in blocks cut
+// where find_soft_breaks says; "\n", "\r" and U+2029 become line breaks.
+// The area shows a new document holding `text` and keeps the one before for
+// undo, so that the content it replaces costs nothing to remove.
+// Nothing happens when both are empty. `area` comes from create_text_area
+// (any other plain text area has its content replaced in place).
 //
 // Example: replace_text(*output_text_area, u"Hail, my fellow!"_s);
 void replace_text(QPlainTextEdit& area, const QString& text);
@@ -47,7 +55,8 @@ void replace_text(QPlainTextEdit& area, const QString& text);
 // breaks: line breaks become "\n" and every other character is kept as it is
 // (no-break spaces too).
 //
-// Example: after replace_text(area, t), text_of(area) == t for any t without "\r".
+// Example: after replace_text(area, t), text_of(area) == t for any t whose
+//          line breaks are "\n".
 [[nodiscard]] QString text_of(const QPlainTextEdit& area);
 
 // The text between document positions `from` and `to` (from <= to), read as

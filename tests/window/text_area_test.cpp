@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -119,22 +121,17 @@ class text_area_test : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
+    // A new window for each test, so that no test can undo into another.
+    void init()
     {
         build_main_window();
         root->show();
         QVERIFY(QTest::qWaitForWindowExposed(root));
-    }
-
-    void cleanupTestCase() { destroy_main_window(); }
-
-    void init()
-    {
-        input_text_area->setPlainText(QString());
-        output_text_area->setPlainText(QString());
         QGuiApplication::clipboard()->setText(QStringLiteral("on the clipboard before"));
         output_text_area->setFocus();
     }
+
+    void cleanup() { destroy_main_window(); }
 
     // Where lines are cut: only long lines, after a sentence's end where one
     // is near, never inside a character, and into blocks of bounded length.
@@ -300,7 +297,8 @@ private Q_SLOTS:
         };
         for (const auto& [name, input] : std::vector<undo_case>{
                  {"short", QStringLiteral("Hello, my friend!")}, {"several blocks", english(100'000)}}) {
-            output_text_area->setPlainText(QString());
+            cleanup();
+            init();
             type(QStringLiteral("mine"));
             const QString rendering = rendering_of(input);
             translate(input);
@@ -325,7 +323,55 @@ private Q_SLOTS:
             QCOMPARE(output_text(), QString());
             press(QKeySequence::Undo);
             QVERIFY2(output_text() == rendering + QLatin1Char('!'), name);
+            // The input area's Clear is undone there too.
+            QTest::keyClick(input_text_area, Qt::Key_Z, Qt::ControlModifier);
+            QVERIFY2(text_of(*input_text_area) == input, name);
+
+            // A new edit after an undo ends what redo can bring back.
+            press(QKeySequence::Undo);
+            QVERIFY2(output_text() == rendering, name);
+            type(QStringLiteral("?"));
+            press(QKeySequence::Redo);
+            QVERIFY2(output_text() == rendering + QLatin1Char('?'), name);
         }
+    }
+
+    // The context menu's Undo and Redo take the same steps as the keys.
+    void context_menu_undo_and_redo()
+    {
+        type(QStringLiteral("mine"));
+        translate(QStringLiteral("Hello, my friend!"));
+        const auto choose = [](const char* name) -> bool {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                    output_text_area->viewport()->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(output_text_area->viewport(), &event);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr)
+                return false;
+            QAction* action = menu->findChild<QAction*>(QLatin1String(name));
+            const bool enabled = action != nullptr && action->isEnabled();
+            if (enabled)
+                action->trigger();
+            menu->close();
+            return enabled;
+        };
+        QVERIFY(!choose("edit-redo"));
+        QVERIFY(choose("edit-undo"));
+        QCOMPARE(output_text(), QStringLiteral("mine"));
+        QVERIFY(choose("edit-redo"));
+        QCOMPARE(output_text(), QStringLiteral("Hail, my fellow!"));
+    }
+
+    // Each rendering is shown in a document of its own, drawn exactly as
+    // the same text typed into the input area, which keeps its first one.
+    void a_rendering_looks_as_the_same_text_typed()
+    {
+        const QString text = QStringLiteral("Hail, my fellow! How art thou? Thou art welcome.");
+        translate(QStringLiteral("Hello, my friend! How are you? You're welcome."));
+        QCOMPARE(output_text(), text);
+        input_text_area->setPlainText(text);
+        clear_button->setFocus();
+        QCOMPARE(output_text_area->viewport()->grab().toImage(), input_text_area->viewport()->grab().toImage());
     }
 
     void clear_and_translate_again_over_a_large_rendering()
@@ -451,9 +497,10 @@ private Q_SLOTS:
                 history.push_back(model);
         }
 
-        // One past the last text an undo has landed on.
+        // One past the last text an undo has landed on. No edit took more
+        // than one undo step, so as many presses as edits undo them all.
         auto seen = history.size();
-        while (output_text_area->document()->isUndoAvailable()) {
+        for (std::size_t press_count = 0; press_count < history.size(); ++press_count) {
             press(QKeySequence::Undo);
             const QString text = output_text();
             while (seen > 0 && history[seen - 1] != text)
@@ -461,7 +508,7 @@ private Q_SLOTS:
             QVERIFY2(seen > 0, "an undo gave a text that the edits did not go through, in that order");
         }
         QCOMPARE(output_text(), QString());
-        while (output_text_area->document()->isRedoAvailable())
+        for (std::size_t press_count = 0; press_count < history.size(); ++press_count)
             press(QKeySequence::Redo);
         QVERIFY(output_text() == model);
     }
