@@ -212,10 +212,26 @@ protected:
             return;
         // Inserted as typed text is, so that it takes the format of the text
         // around it and never that of a soft break before an empty block.
+        const QString text = source->text();
+        // A final line break goes in by a second edit, joined to the first
+        // as one undo step. Inserted with the rest, it makes the toolkit
+        // take the new empty last line for the widest, measure every line
+        // anew when it lays that one out, and keep a layout object for each
+        // line: a tenth of a kilobyte a line, 100 MB for a long book.
+        const qsizetype tail = text.endsWith(QStringLiteral("\r\n")) ? 2
+                               : text.endsWith(u'\n') || text.endsWith(u'\r') || text.endsWith(QChar::ParagraphSeparator)
+                                   ? 1
+                                   : 0;
+        const bool split = tail > 0 && tail < text.size();
         QTextCursor cursor = textCursor();
         cursor.beginEditBlock();
-        cursor.insertText(source->text());
+        cursor.insertText(split ? QString::fromRawData(text.constData(), text.size() - tail) : text);
         cursor.endEditBlock();
+        if (split) {
+            cursor.joinPreviousEditBlock();
+            cursor.insertText(text.right(tail));
+            cursor.endEditBlock();
+        }
         setTextCursor(cursor);
         ensureCursorVisible();
     }

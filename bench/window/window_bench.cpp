@@ -80,13 +80,13 @@ QString english_text(const char* path)
 }
 
 // A prefix of `text`, ended at a line break, whose rendering is about
-// `target` characters long.
+// `target` bytes long in UTF-8.
 QString input_for_rendering_of(const QString& text, qsizetype target)
 {
     qsizetype length = std::min(target, text.size());
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const auto rendered = static_cast<qsizetype>(
-            QString::fromStdString(translate_to_early_modern_english(text.left(length).toStdString())).size());
+        const auto rendered =
+            static_cast<qsizetype>(translate_to_early_modern_english(text.left(length).toStdString()).size());
         if (rendered == 0)
             break;
         length = std::min(text.size(), static_cast<qsizetype>(static_cast<double>(length) * static_cast<double>(target)

@@ -287,6 +287,25 @@ private Q_SLOTS:
         }
     }
 
+    // A paste, whatever its last character, is inserted exactly and undone
+    // in one step.
+    void a_paste_is_one_undo_step()
+    {
+        input_text_area->setFocus();
+        for (const QString& pasted : {QStringLiteral("one\ntwo\n"), QStringLiteral("one\r\ntwo\r\n"),
+                                      QStringLiteral("\n"), QStringLiteral("one two")}) {
+            QTest::keyClicks(input_text_area, QStringLiteral("mine "));
+            QGuiApplication::clipboard()->setText(pasted);
+            QTest::keySequence(input_text_area, QKeySequence(QKeySequence::Paste));
+            QString expected = QStringLiteral("mine ") + pasted;
+            expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            QCOMPARE(text_of(*input_text_area), expected);
+            QTest::keySequence(input_text_area, QKeySequence(QKeySequence::Undo));
+            QCOMPARE(text_of(*input_text_area), QStringLiteral("mine "));
+            input_text_area->setPlainText(QString());
+        }
+    }
+
     // Translate is one step of its own, and so is Clear: the user's edits
     // after either are undone one at a time, then the action itself.
     void undo_and_redo_after_translate_and_clear()
