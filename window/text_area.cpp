@@ -153,20 +153,19 @@ QString without_soft_breaks(QString raw, const QTextDocument& document, int from
                 soft.push_back(block.position() - 1 - from);
         }
     }
-    QChar* data = raw.data();
-    qsizetype kept = 0;
-    auto next_soft = soft.begin();
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        if (data[i] != QChar::ParagraphSeparator) {
-            data[kept++] = data[i];
-        } else if (next_soft != soft.end() && *next_soft == i) {
-            ++next_soft;
-        } else {
-            data[kept++] = u'\n';
+    if (!soft.empty()) {
+        // The runs between soft breaks moved together, in place.
+        QChar* data = raw.data();
+        qsizetype kept = soft.front();
+        for (std::size_t i = 0; i < soft.size(); ++i) {
+            const qsizetype from_here = soft[i] + 1;
+            const qsizetype to_here = i + 1 < soft.size() ? soft[i + 1] : raw.size();
+            std::copy(data + from_here, data + to_here, data + kept);
+            kept += to_here - from_here;
         }
+        raw.truncate(kept);
     }
-    raw.truncate(kept);
-    return raw;
+    return raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
 // The toolkit forces a subclass here, for three things:

@@ -1,7 +1,7 @@
 // Times the window through its real widgets, as a person uses it: a click on
 // Translate until the rendering is painted, for renderings of 1, 4 and 16
-// MiB; then, on the 16 MiB rendering, Ctrl+End, typing one character, Ctrl+Z,
-// Copy and Clear, each until painted, Translate once more over the rendering,
+// MiB; then, on the 16 MiB rendering, Ctrl+End, Copy, typing one character,
+// Ctrl+Z and Clear, each until painted, Translate once more over the rendering,
 // a resize, and pasting 16 MiB into the empty input area. Each figure is the
 // median of several runs, each run on a fresh rendering.
 //
@@ -169,6 +169,10 @@ int main(int argc, char* argv[])
             QTest::keyClick(output_text_area, Qt::Key_End, Qt::ControlModifier);
             paint({output_text_area});
         }));
+        copy.push_back(elapsed_ms([] {
+            QTest::mouseClick(copy_button, Qt::LeftButton);
+            QApplication::processEvents();
+        }));
         typing.push_back(elapsed_ms([] {
             QTest::keyClick(output_text_area, Qt::Key_A);
             paint({output_text_area});
@@ -176,10 +180,6 @@ int main(int argc, char* argv[])
         undo.push_back(elapsed_ms([] {
             QTest::keyClick(output_text_area, Qt::Key_Z, Qt::ControlModifier);
             paint({output_text_area});
-        }));
-        copy.push_back(elapsed_ms([] {
-            QTest::mouseClick(copy_button, Qt::LeftButton);
-            QApplication::processEvents();
         }));
         resize.push_back(elapsed_ms([run] {
             root->resize(run % 2 == 0 ? QSize(900, 750) : QSize(700, 600));
