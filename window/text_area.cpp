@@ -29,8 +29,8 @@ constexpr int soft_break_object = QTextFormat::UserObject + 1;
 // line separator, which the toolkit shows as a line break of its own.
 bool is_breaking_space(QChar c)
 {
-    if (c == u' ' || c == u'\t')
-        return true;
+    if (c.unicode() < 0x80)
+        return c == u' ' || c == u'\t';
     return c.category() == QChar::Separator_Space && c != QChar::Nbsp && c != QChar(0x2007) && c != QChar(0x202F);
 }
 
