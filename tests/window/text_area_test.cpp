@@ -157,19 +157,34 @@ private Q_SLOTS:
             {"no sentence ends", no_sentence_ends, true},
             {"one endless word", one_word, true},
         };
+        // The plain form of the choice: of all the cuts within `reach` of
+        // the target that `wanted` allows, the nearest, the later of two.
+        const auto nearest = [](qsizetype target, qsizetype reach, const auto& wanted) {
+            qsizetype best = -1;
+            for (qsizetype at = target - reach + 1; at < target + reach; ++at) {
+                if (wanted(at) && (best < 0 || std::abs(at - target) <= std::abs(best - target)))
+                    best = at;
+            }
+            return best;
+        };
         for (const auto& [name, text, cut] : cases) {
             const std::vector<qsizetype> breaks = find_soft_breaks(text);
             QVERIFY2(breaks.empty() != cut, name);
+            const auto after_sentence = [&](qsizetype at) {
+                return text[at - 1] == u' ' && QStringLiteral(".!?").contains(text[at - 2]);
+            };
+            const auto after_space = [&](qsizetype at) { return text[at - 1] == u' '; };
             qsizetype start = 0;
             for (const qsizetype end : breaks) {
                 QVERIFY2(end - start >= block_target / 2 && end - start <= longest_block, name);
-                const QChar before = text[end - 1];
-                if (QStringView(text).sliced(start).contains(QStringLiteral(". ")))
-                    QVERIFY2(before == u' ' && QStringLiteral(".!?").contains(text[end - 2]), name);
-                else if (text.contains(u' '))
-                    QVERIFY2(before == u' ', name);
+                const qsizetype target = start + block_target;
+                qsizetype expected = nearest(target, block_target / 4, after_sentence);
+                if (expected < 0)
+                    expected = nearest(target, block_target / 2, after_space);
+                if (expected >= 0)
+                    QCOMPARE(end, expected);
                 else
-                    QVERIFY2(!before.isHighSurrogate() && text[end] != QChar(0x0301), name);
+                    QVERIFY2(!text[end - 1].isHighSurrogate() && text[end] != QChar(0x0301), name);
                 start = end;
             }
             QVERIFY2(text.size() - std::max(start, text.lastIndexOf(u'\n') + 1) <= longest_block, name);
