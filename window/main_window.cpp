@@ -14,6 +14,7 @@
 #include <QtMath>
 
 #include <string>
+#include <utility>
 
 #include "engine/translate.h"
 #include "window/text_area.h"
@@ -92,11 +93,12 @@ QPushButton* make_button(const QString& text, const QColor& colour, void (*actio
 
 }  // namespace
 
-QString trim_white_space(const QString& text)
+QString trim_white_space(QString text)
 {
     // QChar::isSpace holds for exactly the code points with the Unicode
-    // White_Space property.
-    return text.trimmed();
+    // White_Space property. Trimmed in place when the caller gives the text
+    // away, as the actions do.
+    return std::move(text).trimmed();
 }
 
 void build_main_window()

@@ -54,6 +54,6 @@ void copy_to_clipboard();
 // `text` without Unicode white space (line breaks included) at either end.
 //
 // Example: trim_white_space(u"\u3000 hi\u2029\n") == "hi"
-[[nodiscard]] QString trim_white_space(const QString& text);
+[[nodiscard]] QString trim_white_space(QString text);
 
 }  // namespace quillthorn
