@@ -14,13 +14,14 @@
 #include <QPalette>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QtMath>
 
 #include <string>
+#include <utility>
 
 #include "engine/translate.h"
+#include "window/text_area.h"
 
 namespace quillthorn {
 
@@ -119,7 +120,7 @@ QPlainTextEdit* make_text_area(const QString& name)
     constexpr int line = 1;
     constexpr int padding = 1;
     constexpr int padding_left = 4;
-    auto* area = new QPlainTextEdit(column_widget);
+    QPlainTextEdit* area = create_text_area(column_widget);
     area->setAccessibleName(name);
     area->setFont(QFont(QStringLiteral("Arial"), 12));
     area->setTabChangesFocus(true);
@@ -171,30 +172,14 @@ QPushButton* make_button(const QString& text, const QColor& colour, void (*actio
     return button;
 }
 
-void replace_text(QPlainTextEdit* area, const QString& text)
-{
-    // One edit through a cursor rather than setPlainText, so that the user
-    // can still undo it.
-    QTextCursor cursor(area->document());
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(text);
-}
-
 }  // namespace
 
-QString text_of(const QPlainTextEdit& area)
-{
-    // toPlainText would also turn no-break spaces into plain spaces.
-    QString text = area.document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return text;
-}
-
-QString trim_white_space(const QString& text)
+QString trim_white_space(QString text)
 {
     // QChar::isSpace holds for exactly the code points with the Unicode
-    // White_Space property.
-    return text.trimmed();
+    // White_Space property. Trimmed in place when the caller gives the text
+    // away, as the actions do.
+    return std::move(text).trimmed();
 }
 
 void build_main_window()
@@ -280,19 +265,29 @@ void destroy_main_window()
 
 void on_translate_click()
 {
-    const QString input = trim_white_space(text_of(*input_text_area));
-    if (input.isEmpty()) {
-        QMessageBox::warning(root, QStringLiteral("Input Error"), QStringLiteral("Please enter text to translate."));
-        return;
+    // Each copy of a long text is let go as soon as the next exists, so that
+    // no more than two are held at once beside the two areas' own.
+    std::string input;
+    {
+        const QString trimmed = trim_white_space(text_of(*input_text_area));
+        if (trimmed.isEmpty()) {
+            QMessageBox::warning(root, QStringLiteral("Input Error"),
+                                 QStringLiteral("Please enter text to translate."));
+            return;
+        }
+        input = trimmed.toStdString();
     }
-    const std::string rendering = translate_to_early_modern_english(input.toStdString());
-    replace_text(output_text_area, QString::fromStdString(rendering));
+    std::string utf8 = translate_to_early_modern_english(input);
+    input = std::string();
+    const QString rendering = QString::fromStdString(utf8);
+    utf8 = std::string();
+    replace_text(*output_text_area, rendering);
 }
 
 void clear_text()
 {
-    replace_text(input_text_area, QString());
-    replace_text(output_text_area, QString());
+    replace_text(*input_text_area, QString());
+    replace_text(*output_text_area, QString());
 }
 
 void copy_to_clipboard()

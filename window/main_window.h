@@ -10,6 +10,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "window/text_area.h"  // text_of, for the actions' callers
+
 namespace quillthorn {
 
 // The window and its widgets, in the order they are created and placed.
@@ -51,13 +53,9 @@ void clear_text();
 // modal "Info" box and leaves the clipboard as it was.
 void copy_to_clipboard();
 
-// The whole content of a text area, as the user sees it: line breaks become
-// "\n" and every other character is kept as it is.
-[[nodiscard]] QString text_of(const QPlainTextEdit& area);
-
 // `text` without Unicode white space (line breaks included) at either end.
 //
 // Example: trim_white_space(u"\u3000 hi\u2029\n") == "hi"
-[[nodiscard]] QString trim_white_space(const QString& text);
+[[nodiscard]] QString trim_white_space(QString text);
 
 }  // namespace quillthorn

@@ -1,17 +1,24 @@
-// Times the window with renderings of about 100 KiB, 1 MiB and 4 MiB: a click
-// on Translate until the rendering is painted, the engine alone on the same
-// text, and one resize of the window afterwards. Median of five runs each.
+// Times the window through its real widgets, as a person uses it: a click on
+// Translate until the rendering is painted, for renderings of 1, 4 and 16
+// MiB; then, on the 16 MiB rendering, Ctrl+End, Copy, typing one character,
+// Ctrl+Z and Clear, each until painted, Translate once more over the rendering,
+// a resize, and pasting 16 MiB into the empty input area. Each figure is the
+// median of several runs, each run on a fresh rendering.
 //
-// Usage: window_bench [ENGLISH_TEXT_FILE]   (default: a few sentences, repeated)
+// Usage: window_bench [--quick] [ENGLISH_TEXT_FILE]
+//   (default text: a few sentences, repeated; --quick: three runs, not five)
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// Prints one figure a line, as "NAME: VALUE ms".
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QTest>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,46 +30,63 @@ using namespace quillthorn;
 
 namespace {
 
-constexpr int runs = 5;
+int runs = 5;
+constexpr qsizetype mebibyte = 1024 * 1024;
 
-double median_ms(const std::function<void()>& work)
+double elapsed_ms(const std::function<void()>& work)
 {
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> times)
+{
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
 
-QString english_text(int argc, char* argv[])
+// Lets the window handle what the action left to do, then paints `areas` at
+// once rather than on the next pass of the event loop.
+void paint(std::initializer_list<QPlainTextEdit*> areas)
 {
-    if (argc > 1) {
-        QFile file(QString::fromLocal8Bit(argv[1]));
-        if (file.open(QIODevice::ReadOnly))
-            return QString::fromUtf8(file.readAll());
-        std::fprintf(stderr, "window_bench: cannot read %s; using the built-in sentences\n", argv[1]);
-    }
-    const QString sentences = QStringLiteral(
-        "Hello, my friend! How are you? I don't know what you are doing in the old house.\n"
-        "The young woman and her brother walked to the village by the river in the morning.\n"
-        "Can you help me? I think the train will be late, but maybe we can still find a good seat.\n");
+    QApplication::processEvents();
+    for (QPlainTextEdit* area : areas)
+        area->viewport()->repaint();
+    QApplication::processEvents();
+}
+
+QString english_text(const char* path)
+{
     QString text;
-    while (text.size() < 8 * 1024 * 1024)
-        text += sentences;
+    if (path != nullptr) {
+        QFile file(QString::fromLocal8Bit(path));
+        if (file.open(QIODevice::ReadOnly))
+            text = QString::fromUtf8(file.readAll());
+        else
+            std::fprintf(stderr, "window_bench: cannot read %s; using the built-in sentences\n", path);
+    }
+    if (text.isEmpty()) {
+        text = QStringLiteral(
+            "Hello, my friend! How are you? I don't know what you are doing in the old house.\n"
+            "The young woman and her brother walked to the village by the river in the morning.\n"
+            "Can you help me? I think the train will be late, but maybe we can still find a good seat.\n");
+    }
+    // Enough for a rendering of 16 MiB, whatever the text loses in rendering.
+    const QString once = text;
+    while (text.size() < 24 * mebibyte)
+        text += once;
     return text;
 }
 
 // A prefix of `text`, ended at a line break, whose rendering is about
-// `target` bytes long.
+// `target` bytes long in UTF-8.
 QString input_for_rendering_of(const QString& text, qsizetype target)
 {
     qsizetype length = std::min(target, text.size());
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const QString input = text.left(length);
-        const auto rendered = static_cast<qsizetype>(translate_to_early_modern_english(input.toStdString()).size());
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const auto rendered =
+            static_cast<qsizetype>(translate_to_early_modern_english(text.left(length).toStdString()).size());
         if (rendered == 0)
             break;
         length = std::min(text.size(), static_cast<qsizetype>(static_cast<double>(length) * static_cast<double>(target)
@@ -72,6 +96,27 @@ QString input_for_rendering_of(const QString& text, qsizetype target)
     return text.left(line_end > 0 ? line_end : length);
 }
 
+void report(const char* name, double ms)
+{
+    std::printf("%s: %.1f ms\n", name, ms);
+    std::fflush(stdout);
+}
+
+// The output area emptied and the input area holding `input`, outside the
+// timed part.
+void start_with(const QString& input)
+{
+    input_text_area->setPlainText(input);
+    output_text_area->setPlainText(QString());
+    paint({input_text_area, output_text_area});
+}
+
+void click_translate()
+{
+    QTest::mouseClick(translate_button, Qt::LeftButton);
+    paint({output_text_area});
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -79,7 +124,14 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const QString text = english_text(argc, argv);
+    const char* path = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0)
+            runs = 3;
+        else
+            path = argv[i];
+    }
+    const QString text = english_text(path);
 
     build_main_window();
     root->show();
@@ -87,39 +139,86 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "window_bench: the window was not shown\n");
         return 1;
     }
+    std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
 
-    struct size_case {
-        const char* name;
-        qsizetype bytes;
-    };
-    for (const auto& [name, bytes] : {size_case{"100 KiB", 100 * 1024}, size_case{"1 MiB", 1024 * 1024},
-                                      size_case{"4 MiB", 4 * 1024 * 1024}}) {
-        const QString input = input_for_rendering_of(text, bytes);
+    QString input;
+    for (const qsizetype mib : {1, 4, 16}) {
+        input = input_for_rendering_of(text, mib * mebibyte);
         const std::string utf8 = input.toStdString();
-        input_text_area->setPlainText(input);
-        output_text_area->setPlainText(QString());
-        QApplication::processEvents();
+        std::vector<double> engine, translate;
+        qsizetype rendering = 0;
+        for (int run = 0; run < runs; ++run) {
+            engine.push_back(elapsed_ms([&] { rendering = translate_to_early_modern_english(utf8).size(); }));
+            start_with(input);
+            translate.push_back(elapsed_ms(click_translate));
+        }
+        std::printf("rendering %lld MiB: input %.2f MiB, rendering %.2f MiB, %d blocks\n", static_cast<long long>(mib),
+                    static_cast<double>(utf8.size()) / mebibyte, static_cast<double>(rendering) / mebibyte,
+                    output_text_area->document()->blockCount());
+        const std::string prefix = std::to_string(mib) + " MiB ";
+        report((prefix + "translate to painted").c_str(), median(translate));
+        report((prefix + "of which the engine").c_str(), median(engine));
+    }
 
-        std::size_t rendering_bytes = 0;
-        const double engine_ms = median_ms([&] { rendering_bytes = translate_to_early_modern_english(utf8).size(); });
-        const double translate_ms = median_ms([] {
-            QTest::mouseClick(translate_button, Qt::LeftButton);
+    // The 16 MiB rendering, from the last size above.
+    std::vector<double> end, typing, undo, copy, again, clear, resize;
+    for (int run = 0; run < runs; ++run) {
+        start_with(input);
+        click_translate();
+        end.push_back(elapsed_ms([] {
+            QTest::keyClick(output_text_area, Qt::Key_End, Qt::ControlModifier);
+            paint({output_text_area});
+        }));
+        copy.push_back(elapsed_ms([] {
+            QTest::mouseClick(copy_button, Qt::LeftButton);
             QApplication::processEvents();
-            output_text_area->viewport()->repaint();
-        });
-        bool wide = false;
-        const double resize_ms = median_ms([&] {
-            wide = !wide;
-            root->resize(wide ? QSize(900, 750) : QSize(700, 600));
+        }));
+        typing.push_back(elapsed_ms([] {
+            QTest::keyClick(output_text_area, Qt::Key_A);
+            paint({output_text_area});
+        }));
+        undo.push_back(elapsed_ms([] {
+            QTest::keyClick(output_text_area, Qt::Key_Z, Qt::ControlModifier);
+            paint({output_text_area});
+        }));
+        resize.push_back(elapsed_ms([run] {
+            root->resize(run % 2 == 0 ? QSize(900, 750) : QSize(700, 600));
             QApplication::processEvents();
             root->repaint();
-        });
-        std::printf("window %s: translate+paint %.1f ms (engine %.1f ms), resize %.1f ms"
-                    "   [input %.2f MiB, rendering %.2f MiB]\n",
-                    name, translate_ms, engine_ms, resize_ms, static_cast<double>(utf8.size()) / (1024 * 1024),
-                    static_cast<double>(rendering_bytes) / (1024 * 1024));
-        std::fflush(stdout);
+        }));
+        again.push_back(elapsed_ms(click_translate));
+        clear.push_back(elapsed_ms([] {
+            QTest::mouseClick(clear_button, Qt::LeftButton);
+            paint({input_text_area, output_text_area});
+        }));
     }
+    report("16 MiB ctrl+end to painted", median(end));
+    report("16 MiB typing one character", median(typing));
+    report("16 MiB ctrl+z", median(undo));
+    report("16 MiB copy", median(copy));
+    report("16 MiB resize", median(resize));
+    report("16 MiB translate again over the rendering", median(again));
+    report("16 MiB clear", median(clear));
+
+    // Pasting into the empty input area, with the text already on the
+    // clipboard.
+    const QString paste = text.left(text.lastIndexOf(QLatin1Char('\n'), 16 * mebibyte) + 1);
+    std::vector<double> pasting;
+    for (int run = 0; run < runs; ++run) {
+        start_with(QString());
+        QGuiApplication::clipboard()->setText(paste);
+        input_text_area->setFocus();
+        pasting.push_back(elapsed_ms([] {
+            QTest::keyClick(input_text_area, Qt::Key_V, Qt::ControlModifier);
+            paint({input_text_area});
+        }));
+        if (text_of(*input_text_area) != paste) {
+            std::fprintf(stderr, "window_bench: the paste did not arrive whole\n");
+            return 1;
+        }
+    }
+    report("16 MiB paste into the input", median(pasting));
+
     destroy_main_window();
     return 0;
 }

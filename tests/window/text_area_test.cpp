@@ -1,0 +1,552 @@
+// Long renderings in the output area, held in blocks joined by soft breaks:
+// what the user reads, copies, edits and undoes must be exactly the text, on
+// the real widgets on the offscreen platform.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/translate.h"
+#include "window/main_window.h"
+#include "window/text_area.h"
+
+using namespace quillthorn;
+
+namespace {
+
+const QStringList sentences = {
+    QStringLiteral("Hello, my friend! How are you?"),
+    QStringLiteral("I don't know what you are doing in the old house."),
+    QStringLiteral("The young woman and her brother walked to the village by the river in the morning;"
+                   " the sky was bright and the road was long, and nobody said a word until noon."),
+    QStringLiteral("Can you help me? I think the train will be late, but maybe we can still find a good seat."),
+    QStringLiteral("Wait... really?! Nothing is certain."),
+};
+
+// English of about `length` characters on many lines, the sentences in a
+// repeatable shuffled order.
+QString english(qsizetype length, quint32 seed = 1)
+{
+    QRandomGenerator random(seed);
+    QString text;
+    while (text.size() < length) {
+        text += sentences[random.bounded(sentences.size())];
+        text += random.bounded(4) == 0 ? QLatin1Char('\n') : QLatin1Char(' ');
+    }
+    return text;
+}
+
+QString rendering_of(const QString& input)
+{
+    return QString::fromStdString(translate_to_early_modern_english(input.toStdString()));
+}
+
+QString output_text()
+{
+    return text_of(*output_text_area);
+}
+
+QString clipboard_text()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+// Document positions of the soft breaks in `area`: each lies between the end
+// of one block and the start of the next.
+std::vector<int> soft_break_positions(const QPlainTextEdit& area)
+{
+    std::vector<int> positions;
+    for (QTextBlock block = area.document()->begin(); block.isValid(); block = block.next()) {
+        if (starts_after_soft_break(block))
+            positions.push_back(block.position() - 1);
+    }
+    return positions;
+}
+
+// Puts the output area's cursor at `position`, or selects from `anchor` to
+// `position`, as a click and a shift-click would.
+void place_cursor(int position, int anchor = -1)
+{
+    QTextCursor cursor = output_text_area->textCursor();
+    cursor.setPosition(anchor < 0 ? position : anchor);
+    if (anchor >= 0)
+        cursor.setPosition(position, QTextCursor::KeepAnchor);
+    output_text_area->setTextCursor(cursor);
+}
+
+// The length of the text before a document position, as the user's own copy
+// of everything before it reads.
+qsizetype text_offset(int position)
+{
+    return text_between(*output_text_area->document(), 0, position).size();
+}
+
+void type(const QString& text)
+{
+    for (const QChar character : text) {
+        if (character == QLatin1Char('\n'))
+            QTest::keyClick(output_text_area, Qt::Key_Return);
+        else
+            QTest::keyClick(output_text_area, static_cast<char>(character.unicode()));
+    }
+}
+
+void translate(const QString& input)
+{
+    input_text_area->setPlainText(input);
+    QTest::mouseClick(translate_button, Qt::LeftButton);
+}
+
+void press(QKeySequence::StandardKey key)
+{
+    const QKeySequence sequence(key);
+    QTest::keySequence(output_text_area, sequence);
+}
+
+}  // namespace
+
+class text_area_test : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // A new window for each test, so that no test can undo into another.
+    void init()
+    {
+        build_main_window();
+        root->show();
+        QVERIFY(QTest::qWaitForWindowExposed(root));
+        QGuiApplication::clipboard()->setText(QStringLiteral("on the clipboard before"));
+        output_text_area->setFocus();
+    }
+
+    void cleanup() { destroy_main_window(); }
+
+    // Where lines are cut: only long lines, after a sentence's end where one
+    // is near, never inside a character, and into blocks of bounded length.
+    void long_lines_are_cut_into_blocks_at_sentence_ends_spaces_or_characters()
+    {
+        QString no_sentence_ends;
+        while (no_sentence_ends.size() < 50'000)
+            no_sentence_ends += QStringLiteral("and then some more ");
+        // Letters, astral letters and combining accents, with no space.
+        QString one_word;
+        while (one_word.size() < 50'000)
+            one_word += QStringLiteral("ab\U0001D49Ce\u0301");
+        struct cut_case {
+            const char* name;
+            QString text;
+            bool cut;
+        };
+        const std::vector<cut_case> cases{
+            {"short", rendering_of(QStringLiteral("Hello, my friend! How are you?")), false},
+            {"longest single block", QString(longest_block, QLatin1Char('a')), false},
+            {"many short lines", english(200'000), false},
+            {"one long rendering", rendering_of(english(200'000)), true},
+            {"no sentence ends", no_sentence_ends, true},
+            {"one endless word", one_word, true},
+        };
+        // The plain form of the choice: of all the cuts within `reach` of
+        // the target that `wanted` allows, the nearest, the later of two.
+        const auto nearest = [](qsizetype target, qsizetype reach, const auto& wanted) {
+            qsizetype best = -1;
+            for (qsizetype at = target - reach + 1; at < target + reach; ++at) {
+                if (wanted(at) && (best < 0 || std::abs(at - target) <= std::abs(best - target)))
+                    best = at;
+            }
+            return best;
+        };
+        for (const auto& [name, text, cut] : cases) {
+            const std::vector<qsizetype> breaks = find_soft_breaks(text);
+            QVERIFY2(breaks.empty() != cut, name);
+            const auto after_sentence = [&](qsizetype at) {
+                return text[at - 1] == u' ' && QStringLiteral(".!?").contains(text[at - 2]);
+            };
+            const auto after_space = [&](qsizetype at) { return text[at - 1] == u' '; };
+            qsizetype start = 0;
+            for (const qsizetype end : breaks) {
+                QVERIFY2(end - start >= block_target / 2 && end - start <= longest_block, name);
+                const qsizetype target = start + block_target;
+                qsizetype expected = nearest(target, block_target / 4, after_sentence);
+                if (expected < 0)
+                    expected = nearest(target, block_target / 2, after_space);
+                if (expected >= 0)
+                    QCOMPARE(end, expected);
+                else
+                    QVERIFY2(!text[end - 1].isHighSurrogate() && text[end] != QChar(0x0301), name);
+                start = end;
+            }
+            QVERIFY2(text.size() - std::max(start, text.lastIndexOf(u'\n') + 1) <= longest_block, name);
+        }
+    }
+
+    void a_rendering_of_several_blocks_reads_back_and_copies_exactly()
+    {
+        const QString input = english(300'000);
+        const QString rendering = rendering_of(input);
+        translate(input);
+        QVERIFY(soft_break_positions(*output_text_area).size() >= 30);
+        QCOMPARE(output_text_area->document()->blockCount(), int(find_soft_breaks(rendering).size()) + 1);
+        QVERIFY(output_text() == rendering);
+
+        QTest::mouseClick(copy_button, Qt::LeftButton);
+        QVERIFY(clipboard_text() == rendering);
+        QGuiApplication::clipboard()->clear();
+        press(QKeySequence::SelectAll);
+        press(QKeySequence::Copy);
+        QVERIFY(clipboard_text() == rendering);
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{QStringLiteral("text/plain")});
+
+        // The start is shown after Translate, and Ctrl+End shows the end.
+        QCOMPARE(output_text_area->cursorForPosition(QPoint(2, 2)).position(), 0);
+        QTest::keyClick(output_text_area, Qt::Key_End, Qt::ControlModifier);
+        const QRect viewport = output_text_area->viewport()->rect();
+        QVERIFY(viewport.contains(output_text_area->cursorRect()));
+        QCOMPARE(output_text_area->cursorForPosition(viewport.bottomRight() - QPoint(2, 2)).position(),
+                 output_text_area->document()->characterCount() - 1);
+    }
+
+    // A short rendering is one block, as any short text is.
+    void a_short_rendering_is_a_single_block()
+    {
+        translate(QStringLiteral("Hello, my friend! How are you?"));
+        QCOMPARE(output_text_area->document()->blockCount(), 1);
+        QCOMPARE(output_text_area->document()->toRawText(), QStringLiteral("Hail, my fellow! How art thou?"));
+    }
+
+    void edits_copies_and_return_across_a_soft_break()
+    {
+        const QString rendering = rendering_of(english(40'000));
+        translate(english(40'000));
+        const std::vector<int> breaks = soft_break_positions(*output_text_area);
+        QVERIFY(breaks.size() >= 3);
+        QString model = rendering;
+
+        // A selection across the first soft break copies exactly its text.
+        const int first = breaks[0];
+        const qsizetype at = text_offset(first);
+        place_cursor(first + 11, first - 10);
+        press(QKeySequence::Copy);
+        QCOMPARE(clipboard_text(), model.mid(at - 10, 20));
+
+        // Typing over it replaces exactly those characters.
+        type(QStringLiteral("X"));
+        model.replace(at - 10, 20, QStringLiteral("X"));
+        QVERIFY(output_text() == model);
+
+        // Return at a soft break, from the end of the block before it and
+        // from the start of the block after it, makes it a line break in
+        // place: the text gets one "\n" and no block is added.
+        const int blocks = output_text_area->document()->blockCount();
+        for (const bool from_block_start : {false, true}) {
+            const int soft = soft_break_positions(*output_text_area).front();
+            const qsizetype offset = text_offset(soft);
+            place_cursor(from_block_start ? soft + 1 : soft);
+            QTest::keyClick(output_text_area, Qt::Key_Return);
+            model.insert(offset, QLatin1Char('\n'));
+            QVERIFY(output_text() == model);
+            QCOMPARE(output_text_area->document()->blockCount(), blocks);
+            QCOMPARE(output_text_area->textCursor().position(), soft + 1);
+            type(QStringLiteral("Y"));
+            model.insert(offset + 1, QLatin1Char('Y'));
+            QVERIFY(output_text() == model);
+        }
+
+        // Backspace after a soft break joins its blocks and changes no text.
+        const int soft = soft_break_positions(*output_text_area).front();
+        place_cursor(soft + 1);
+        QTest::keyClick(output_text_area, Qt::Key_Backspace);
+        QVERIFY(output_text() == model);
+        QCOMPARE(output_text_area->document()->blockCount(), blocks - 1);
+    }
+
+    // Text typed or pasted into a block emptied right after a soft break,
+    // and Return typed there, are plain text and a real line break.
+    void typing_and_pasting_into_an_emptied_block()
+    {
+        for (const bool paste : {false, true}) {
+            translate(english(40'000));
+            QString model = output_text();
+            const QTextBlock second =
+                output_text_area->document()->findBlock(soft_break_positions(*output_text_area)[0] + 1);
+            QVERIFY(starts_after_soft_break(second));
+            const qsizetype offset = text_offset(second.position());
+            const int length = second.length() - 1;
+            place_cursor(second.position() + length, second.position());
+            QTest::keyClick(output_text_area, Qt::Key_Delete);
+            model.remove(offset, length);
+            QVERIFY(output_text() == model);
+
+            if (paste) {
+                QGuiApplication::clipboard()->setText(QStringLiteral("ab\ncd"));
+                press(QKeySequence::Paste);
+            } else {
+                type(QStringLiteral("ab\ncd"));
+            }
+            model.insert(offset, QStringLiteral("ab\ncd"));
+            QVERIFY(output_text() == model);
+            type(QStringLiteral("\n"));
+            model.insert(offset + 5, QLatin1Char('\n'));
+            QVERIFY(output_text() == model);
+        }
+    }
+
+    // A paste, whatever its last character, is inserted exactly and undone
+    // in one step.
+    void a_paste_is_one_undo_step()
+    {
+        input_text_area->setFocus();
+        for (const QString& pasted : {QStringLiteral("one\ntwo\n"), QStringLiteral("one\r\ntwo\r\n"),
+                                      QStringLiteral("\n"), QStringLiteral("one two")}) {
+            QTest::keyClicks(input_text_area, QStringLiteral("mine "));
+            QGuiApplication::clipboard()->setText(pasted);
+            QTest::keySequence(input_text_area, QKeySequence(QKeySequence::Paste));
+            QString expected = QStringLiteral("mine ") + pasted;
+            expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            QCOMPARE(text_of(*input_text_area), expected);
+            QTest::keySequence(input_text_area, QKeySequence(QKeySequence::Undo));
+            QCOMPARE(text_of(*input_text_area), QStringLiteral("mine "));
+            input_text_area->setPlainText(QString());
+        }
+    }
+
+    // Translate is one step of its own, and so is Clear: the user's edits
+    // after either are undone one at a time, then the action itself.
+    void undo_and_redo_after_translate_and_clear()
+    {
+        struct undo_case {
+            const char* name;
+            QString input;
+        };
+        for (const auto& [name, input] : std::vector<undo_case>{
+                 {"short", QStringLiteral("Hello, my friend!")}, {"several blocks", english(100'000)}}) {
+            cleanup();
+            init();
+            type(QStringLiteral("mine"));
+            const QString rendering = rendering_of(input);
+            translate(input);
+            QVERIFY2(output_text() == rendering, name);
+            QTest::keyClick(output_text_area, Qt::Key_End, Qt::ControlModifier);
+            type(QStringLiteral("!"));
+            QVERIFY2(output_text() == rendering + QLatin1Char('!'), name);
+
+            press(QKeySequence::Undo);
+            QVERIFY2(output_text() == rendering, name);
+            press(QKeySequence::Undo);
+            QVERIFY2(output_text() == QStringLiteral("mine"), name);
+            press(QKeySequence::Redo);
+            QVERIFY2(output_text() == rendering, name);
+            press(QKeySequence::Redo);
+            QVERIFY2(output_text() == rendering + QLatin1Char('!'), name);
+
+            QTest::mouseClick(clear_button, Qt::LeftButton);
+            QCOMPARE(output_text(), QString());
+            type(QStringLiteral("x"));
+            press(QKeySequence::Undo);
+            QCOMPARE(output_text(), QString());
+            press(QKeySequence::Undo);
+            QVERIFY2(output_text() == rendering + QLatin1Char('!'), name);
+            // The input area's Clear is undone there too.
+            QTest::keyClick(input_text_area, Qt::Key_Z, Qt::ControlModifier);
+            QVERIFY2(text_of(*input_text_area) == input, name);
+
+            // A new edit after an undo ends what redo can bring back.
+            press(QKeySequence::Undo);
+            QVERIFY2(output_text() == rendering, name);
+            type(QStringLiteral("?"));
+            press(QKeySequence::Redo);
+            QVERIFY2(output_text() == rendering + QLatin1Char('?'), name);
+        }
+    }
+
+    // The context menu's Undo and Redo take the same steps as the keys.
+    void context_menu_undo_and_redo()
+    {
+        type(QStringLiteral("mine"));
+        translate(QStringLiteral("Hello, my friend!"));
+        const auto choose = [](const char* name) -> bool {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                    output_text_area->viewport()->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(output_text_area->viewport(), &event);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr)
+                return false;
+            QAction* action = menu->findChild<QAction*>(QLatin1String(name));
+            const bool enabled = action != nullptr && action->isEnabled();
+            if (enabled)
+                action->trigger();
+            menu->close();
+            return enabled;
+        };
+        QVERIFY(!choose("edit-redo"));
+        QVERIFY(choose("edit-undo"));
+        QCOMPARE(output_text(), QStringLiteral("mine"));
+        QVERIFY(choose("edit-redo"));
+        QCOMPARE(output_text(), QStringLiteral("Hail, my fellow!"));
+    }
+
+    // Each rendering is shown in a document of its own, drawn exactly as
+    // the same text typed into the input area, which keeps its first one.
+    void a_rendering_looks_as_the_same_text_typed()
+    {
+        const QString text = QStringLiteral("Hail, my fellow! How art thou? Thou art welcome.");
+        translate(QStringLiteral("Hello, my friend! How are you? You're welcome."));
+        QCOMPARE(output_text(), text);
+        input_text_area->setPlainText(text);
+        clear_button->setFocus();
+        QCOMPARE(output_text_area->viewport()->grab().toImage(), input_text_area->viewport()->grab().toImage());
+    }
+
+    void clear_and_translate_again_over_a_large_rendering()
+    {
+        const QString first = english(2'000'000, 1);
+        const QString second = english(1'500'000, 2);
+        translate(first);
+        QVERIFY(output_text() == rendering_of(first));
+        translate(second);
+        QVERIFY(output_text() == rendering_of(second));
+        QCOMPARE(output_text_area->document()->blockCount(), int(find_soft_breaks(rendering_of(second)).size()) + 1);
+        QTest::mouseClick(clear_button, Qt::LeftButton);
+        QCOMPARE(output_text(), QString());
+        QCOMPARE(text_of(*input_text_area), QString());
+        QCOMPARE(output_text_area->document()->blockCount(), 1);
+        translate(first);
+        QVERIFY(output_text() == rendering_of(first));
+        QCOMPARE(output_text_area->verticalScrollBar()->value(), 0);
+        press(QKeySequence::Undo);
+        QCOMPARE(output_text(), QString());
+        press(QKeySequence::Undo);
+        QVERIFY(output_text() == rendering_of(second));
+    }
+
+    // Random edits through the keyboard and the clipboard, many of them at
+    // soft breaks, against a plain string that gets the same edits; then
+    // every step is undone and redone, and each undo must land on a text the
+    // model went through, in order.
+    void random_edits_match_a_plain_string_model()
+    {
+        const QString input = english(60'000, 7);
+        translate(input);
+        QString model = rendering_of(input);
+        QVERIFY(soft_break_positions(*output_text_area).size() >= 5);
+        std::vector<QString> history{QString(), model};
+        QRandomGenerator random(2024);
+        const auto some_text = [&] {
+            static const QString characters = QStringLiteral("abcxyz .!?\n");
+            QString text;
+            for (int i = 1 + random.bounded(8); i > 0; --i)
+                text += characters[random.bounded(characters.size())];
+            return text;
+        };
+        // A document position, often at or beside a soft break.
+        const auto some_position = [&] {
+            const std::vector<int> breaks = soft_break_positions(*output_text_area);
+            const int end = output_text_area->document()->characterCount() - 1;
+            if (!breaks.empty() && random.bounded(2) == 0)
+                return std::clamp(breaks[random.bounded(int(breaks.size()))] + random.bounded(-2, 4), 0, end);
+            return random.bounded(end + 1);
+        };
+        const auto some_position_near = [&](int position) {
+            return std::clamp(position + random.bounded(-30, 30), 0,
+                              output_text_area->document()->characterCount() - 1);
+        };
+
+        for (int step = 0; step < 300; ++step) {
+            const int position = some_position();
+            const qsizetype offset = text_offset(position);
+            switch (random.bounded(6)) {
+            case 0: {  // type, each key press a state an undo may go back to
+                const QString text = some_text();
+                place_cursor(position);
+                for (qsizetype i = 0; i < text.size(); ++i) {
+                    type(text.sliced(i, 1));
+                    model.insert(offset + i, text[i]);
+                    history.push_back(model);
+                }
+                break;
+            }
+            case 1: {  // Delete, on a selection or on the next character
+                const int other = random.bounded(3) == 0 ? position : some_position_near(position);
+                const qsizetype other_offset = text_offset(other);
+                place_cursor(other, position);
+                const QTextCursor cursor = output_text_area->textCursor();
+                const bool before_soft = cursor.atBlockEnd() && starts_after_soft_break(cursor.block().next());
+                QTest::keyClick(output_text_area, Qt::Key_Delete);
+                if (other != position)
+                    model.remove(std::min(offset, other_offset), std::abs(other_offset - offset));
+                else if (!before_soft)
+                    model.remove(offset, 1);
+                break;
+            }
+            case 2: {  // Backspace
+                place_cursor(position);
+                const bool after_soft = output_text_area->textCursor().atBlockStart()
+                                        && starts_after_soft_break(output_text_area->textCursor().block());
+                QTest::keyClick(output_text_area, Qt::Key_Backspace);
+                if (!after_soft && offset > 0)
+                    model.remove(offset - 1, 1);
+                break;
+            }
+            case 3: {  // Return
+                place_cursor(position);
+                QTest::keyClick(output_text_area, Qt::Key_Return);
+                model.insert(offset, QLatin1Char('\n'));
+                break;
+            }
+            case 4: {  // paste over a selection
+                const QString text = some_text();
+                const int other = some_position_near(position);
+                const qsizetype other_offset = text_offset(other);
+                place_cursor(other, position);
+                QGuiApplication::clipboard()->setText(text);
+                press(QKeySequence::Paste);
+                model.replace(std::min(offset, other_offset), std::abs(other_offset - offset), text);
+                break;
+            }
+            default: {  // copy a selection
+                const int other = some_position_near(position);
+                const qsizetype other_offset = text_offset(other);
+                place_cursor(other, position);
+                if (other != position) {
+                    press(QKeySequence::Copy);
+                    QCOMPARE(clipboard_text(),
+                             model.mid(std::min(offset, other_offset), std::abs(other_offset - offset)));
+                }
+                break;
+            }
+            }
+            QVERIFY2(output_text() == model, qPrintable(QStringLiteral("step %1").arg(step)));
+            if (history.back() != model)
+                history.push_back(model);
+        }
+
+        // One past the last text an undo has landed on. No edit took more
+        // than one undo step, so as many presses as edits undo them all.
+        auto seen = history.size();
+        for (std::size_t press_count = 0; press_count < history.size(); ++press_count) {
+            press(QKeySequence::Undo);
+            const QString text = output_text();
+            while (seen > 0 && history[seen - 1] != text)
+                --seen;
+            QVERIFY2(seen > 0, "an undo gave a text that the edits did not go through, in that order");
+        }
+        QCOMPARE(output_text(), QString());
+        for (std::size_t press_count = 0; press_count < history.size(); ++press_count)
+            press(QKeySequence::Redo);
+        QVERIFY(output_text() == model);
+    }
+};
+
+QTEST_MAIN(text_area_test)
+#include "text_area_test.moc"
