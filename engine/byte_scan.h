@@ -67,6 +67,16 @@ namespace bytes {
 
 }  // namespace bytes
 
+// A hint to bring the memory at p into the processor's caches ahead of its
+// use; nothing where the target offers no portable way.
+inline void prefetch(const void* p) noexcept {
+#if QUILLTHORN_SSE2
+    _mm_prefetch(static_cast<const char*>(p), _MM_HINT_T0);
+#else
+    (void)p;
+#endif
+}
+
 // The characters that table keys and values are made of: ASCII letters, the
 // space, the apostrophe and the question mark.
 [[nodiscard]] constexpr bool is_piece_byte(char c) noexcept {
@@ -126,6 +136,112 @@ namespace bytes {
     }
 #endif
     return piece_end_plain(text, pos);
+}
+
+// The bytes a word of the text may hold: ASCII letters, digits, the
+// underscore, the apostrophe and the question mark, and every byte of a
+// character outside ASCII (which of those are word characters takes
+// decoding).
+[[nodiscard]] constexpr bool is_word_byte(char c) noexcept {
+    const auto b = static_cast<unsigned char>(c);
+    return b >= 0x80 || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' ||
+           b == '\'' || b == '?';
+}
+
+struct word_scan {
+    std::size_t end;  // of the run of word bytes
+    bool non_ascii;   // whether the run holds a byte outside ASCII
+};
+
+// The run of word bytes that starts at pos in text.
+// Example: scan_word("don't go", 0) == {5, false};
+// scan_word("M\xC3\xBCller, ja", 0) == {7, true}.
+[[nodiscard]] inline word_scan scan_word_plain(std::string_view text, std::size_t pos) noexcept {
+    bool non_ascii = false;
+    for (; pos < text.size() && is_word_byte(text[pos]); ++pos)
+        non_ascii = non_ascii || static_cast<unsigned char>(text[pos]) >= 0x80;
+    return {pos, non_ascii};
+}
+
+[[nodiscard]] inline word_scan scan_word(std::string_view text, std::size_t pos) noexcept {
+    bool non_ascii = false;
+#if QUILLTHORN_SSE2
+    const __m128i case_bit = _mm_set1_epi8(0x20);
+    const __m128i sign = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i a = _mm_set1_epi8('a');
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i letter_limit = _mm_set1_epi8(static_cast<char>(26 - 128));
+    const __m128i digit_limit = _mm_set1_epi8(static_cast<char>(10 - 128));
+    const __m128i underscore = _mm_set1_epi8('_');
+    const __m128i apostrophe = _mm_set1_epi8('\'');
+    const __m128i question = _mm_set1_epi8('?');
+    for (; pos + 16 <= text.size(); pos += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+        // Ranges by a signed compare of the offset from the range's start,
+        // shifted by 128: a letter's lower-case form lies in 'a'..'z'.
+        const __m128i letters =
+            _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(_mm_or_si128(chunk, case_bit), a), sign), letter_limit);
+        const __m128i digits = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(chunk, zero), sign), digit_limit);
+        const __m128i others = _mm_or_si128(_mm_cmpeq_epi8(chunk, underscore),
+                                            _mm_or_si128(_mm_cmpeq_epi8(chunk, apostrophe), _mm_cmpeq_epi8(chunk, question)));
+        const auto high = static_cast<unsigned>(_mm_movemask_epi8(chunk));
+        const auto word = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letters, _mm_or_si128(digits, others)))) | high;
+        if (word != 0xFFFF) {
+            const auto length = static_cast<unsigned>(std::countr_zero(~word & 0xFFFFu));
+            return {pos + length, non_ascii || (high & ((1u << length) - 1)) != 0};
+        }
+        non_ascii = non_ascii || high != 0;
+    }
+#endif
+    const word_scan rest = scan_word_plain(text, pos);
+    return {rest.end, non_ascii || rest.non_ascii};
+}
+
+// Bit masks of the 64 bytes at p: bit i of each stands for p[i].
+struct block_masks {
+    std::uint64_t word;       // is_word_byte
+    std::uint64_t non_ascii;  // bytes outside ASCII
+};
+
+// Example: for a block that starts "ab, c", word starts with bits 0, 1, 4.
+[[nodiscard]] inline block_masks classify_block_plain(const char* p) noexcept {
+    block_masks masks{0, 0};
+    for (unsigned i = 0; i < 64; ++i) {
+        masks.word |= std::uint64_t{is_word_byte(p[i])} << i;
+        masks.non_ascii |= std::uint64_t{static_cast<unsigned char>(p[i]) >= 0x80} << i;
+    }
+    return masks;
+}
+
+[[nodiscard]] inline block_masks classify_block(const char* p) noexcept {
+#if QUILLTHORN_SSE2
+    const __m128i case_bit = _mm_set1_epi8(0x20);
+    const __m128i sign = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i a = _mm_set1_epi8('a');
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i letter_limit = _mm_set1_epi8(static_cast<char>(26 - 128));
+    const __m128i digit_limit = _mm_set1_epi8(static_cast<char>(10 - 128));
+    const __m128i underscore = _mm_set1_epi8('_');
+    const __m128i apostrophe = _mm_set1_epi8('\'');
+    const __m128i question = _mm_set1_epi8('?');
+    block_masks masks{0, 0};
+    for (unsigned i = 0; i < 4; ++i) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        // As in scan_word.
+        const __m128i letters =
+            _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(_mm_or_si128(chunk, case_bit), a), sign), letter_limit);
+        const __m128i digits = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(chunk, zero), sign), digit_limit);
+        const __m128i others = _mm_or_si128(_mm_cmpeq_epi8(chunk, underscore),
+                                            _mm_or_si128(_mm_cmpeq_epi8(chunk, apostrophe), _mm_cmpeq_epi8(chunk, question)));
+        const auto high = static_cast<std::uint64_t>(_mm_movemask_epi8(chunk));
+        const auto word = static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_or_si128(letters, _mm_or_si128(digits, others))));
+        masks.word |= (word | high) << (16 * i);
+        masks.non_ascii |= high << (16 * i);
+    }
+    return masks;
+#else
+    return classify_block_plain(p);
+#endif
 }
 
 }  // namespace quillthorn::detail

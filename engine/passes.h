@@ -62,16 +62,13 @@ struct key_parts {
     return left != nullptr && right != nullptr && (left->ends & right->starts).any();
 }
 
-// The phrase pass over one unit of a piece: a run of text between single
-// spaces that is rewritten on its own. Both views stay valid until
-// trim_phrase_memo.
-struct phrase_unit {
-    std::string_view result;
-    const key_parts* parts;  // nullptr when the unit holds no key part
+// The phrase pass over a text that is rewritten on its own (a word, or words
+// one space apart), with the key parts it ends and starts with.
+struct phrased_text {
+    std::string text;
+    key_parts parts;
 };
-// remember = false: the caller keeps the result itself; the memo holds it
-// only until trim_phrase_memo.
-[[nodiscard]] phrase_unit apply_phrases_to_unit(std::string_view unit, phrase_memo& memo, bool remember = true);
+[[nodiscard]] phrased_text apply_phrases_with_parts(std::string_view text);
 
 // Forgets the memo's contents once it has grown large.
 void trim_phrase_memo(phrase_memo& memo);
@@ -87,7 +84,8 @@ void trim_phrase_memo(phrase_memo& memo);
 [[nodiscard]] std::string translate_word(std::string_view word);
 
 // Appends translate_word(word) to out, without ICU or allocation for words of
-// ASCII letters.
+// ASCII letters and for the words that unicode::word_shape shows come back
+// unchanged.
 void append_translated_word(std::string_view word, std::string& out);
 
 // The whole rendering made the straightforward way: each pass over the whole

@@ -231,24 +231,21 @@ std::string run_exact(std::string_view input, Observer observe) {
 
 class phrase_memo {
 public:
+    // The phrase pass's result for a text, and its key parts (nullptr when it
+    // holds none); both stay valid until trim().
+    struct result {
+        std::string_view text;
+        const key_parts* parts;
+    };
+
     // readable_end, when given, bounds the memory around text that may be
     // read, which lets a short text be loaded in one go.
-    // remember: keep the result for the next time text comes up.
-    phrase_unit get(std::string_view text, const char* readable_end = nullptr, bool remember = true) {
-        std::uint64_t hash;
-        const word_cache::entry* found;
-        if (text.size() <= 8) {
-            const std::uint64_t packed = bytes::pack_fast(text, readable_end);
-            hash = hash_packed(packed, text.size());
-            found = cache_.find_packed(packed, text.size(), hash);
-        } else {
-            hash = hash_bytes(text);
-            found = cache_.find(text, hash);
-        }
-        if (found != nullptr) return unit_of(*found);
+    result get(std::string_view text, const char* readable_end = nullptr) {
+        const word_cache::key_code code = word_cache::code_of(text, readable_end);
+        if (const word_cache::entry* found = cache_.find(text, code)) return unit_of(*found, text);
         const key_automaton& keys = automaton();
         key_parts parts;
-        std::string result = run_exact(text, [&](const std::string& state, int first_row, int last_row) {
+        std::string phrased = run_exact(text, [&](const std::string& state, int first_row, int last_row) {
             keys.mark_parts(state, first_row, last_row, parts.ends, parts.starts);
         });
         std::uint32_t parts_index = 0;
@@ -256,33 +253,38 @@ public:
             parts_.push_back(parts);
             parts_index = static_cast<std::uint32_t>(parts_.size());
         }
-        if (!remember || !cache_.fits(text, result)) {
-            uncached_.push_back(std::move(result));  // kept until trim()
+        if (!cache_.fits(text, phrased)) {
+            uncached_.push_back(std::move(phrased));  // kept until trim()
             return {uncached_.back(), parts_index ? &parts_[parts_index - 1] : nullptr};
         }
-        return unit_of(cache_.insert(text, hash, result, parts_index));
+        return unit_of(cache_.insert(text, code, phrased, parts_index), text);
     }
 
     // Keeps memory bounded on endless streams of new words. Called between
-    // pieces only, since views into the memo live for one piece.
+    // pieces only, since results are used for one piece.
     void trim() {
         if (!uncached_.empty()) uncached_.clear();
-        if (cache_.make_room()) parts_.clear();
+        if (cache_.size() >= most_remembered) {
+            cache_.clear();
+            parts_.clear();
+        }
     }
 
     struct group {
         std::size_t begin;  // byte range of the group's words in the piece
         std::size_t end;
-        phrase_unit unit;
+        result unit;
     };
     std::vector<group> groups;  // scratch for apply_phrases, reused
 
 private:
-    phrase_unit unit_of(const word_cache::entry& e) const noexcept {
-        return {cache_.value_of(e), e.info ? &parts_[e.info - 1] : nullptr};
+    result unit_of(const word_cache::entry& e, std::string_view text) const noexcept {
+        return {word_cache::value_of(e, text), e.info ? &parts_[e.info - 1] : nullptr};
     }
 
-    word_cache cache_{std::size_t{8} << 20};
+    // Results are read back after later inserts: they live in the arena.
+    static constexpr std::size_t most_remembered = std::size_t{1} << 17;
+    word_cache cache_{std::size_t{16} << 20, word_cache::values::in_arena};
     std::deque<key_parts> parts_;
     std::deque<std::string> uncached_;
 };
@@ -329,17 +331,20 @@ void apply_phrases(std::string_view piece, phrase_memo& memo, std::string& out) 
     std::size_t copied = 0;
     for (const group& g : groups) {
         out.append(piece.substr(copied, g.begin - copied));  // the spaces before it
-        out.append(g.unit.result);
+        out.append(g.unit.text);
         copied = g.end;
     }
     out.append(piece.substr(copied));
 }
 
-phrase_unit apply_phrases_to_unit(std::string_view unit, phrase_memo& memo, bool remember) {
-    return memo.get(unit, nullptr, remember);
+phrased_text apply_phrases_with_parts(std::string_view text) {
+    const key_automaton& keys = automaton();
+    phrased_text phrased;
+    phrased.text = run_exact(text, [&](const std::string& state, int first_row, int last_row) {
+        keys.mark_parts(state, first_row, last_row, phrased.parts.ends, phrased.parts.starts);
+    });
+    return phrased;
 }
-
-
 
 void trim_phrase_memo(phrase_memo& memo) { memo.trim(); }
 
