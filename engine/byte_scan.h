@@ -77,6 +77,29 @@ inline void prefetch(const void* p) noexcept {
 #endif
 }
 
+// The end of the run of ASCII bytes that starts at pos in text.
+// Example: ascii_end("abc\xC3\xA9", 0) == 3.
+[[nodiscard]] inline std::size_t ascii_end_plain(std::string_view text, std::size_t pos) noexcept {
+    constexpr std::uint64_t high = 0x8080808080808080ull;
+    for (; pos + 8 <= text.size(); pos += 8) {
+        const std::uint64_t found = bytes::load_le64(text.data() + pos) & high;
+        if (found != 0) return pos + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+    }
+    while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+    return pos;
+}
+
+[[nodiscard]] inline std::size_t ascii_end(std::string_view text, std::size_t pos) noexcept {
+#if QUILLTHORN_SSE2
+    for (; pos + 16 <= text.size(); pos += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(chunk));
+        if (mask != 0) return pos + static_cast<std::size_t>(std::countr_zero(mask));
+    }
+#endif
+    return ascii_end_plain(text, pos);
+}
+
 // The characters that table keys and values are made of: ASCII letters, the
 // space, the apostrophe and the question mark.
 [[nodiscard]] constexpr bool is_piece_byte(char c) noexcept {
@@ -148,99 +171,78 @@ inline void prefetch(const void* p) noexcept {
            b == '\'' || b == '?';
 }
 
-struct word_scan {
-    std::size_t end;  // of the run of word bytes
-    bool non_ascii;   // whether the run holds a byte outside ASCII
-};
-
-// The run of word bytes that starts at pos in text.
-// Example: scan_word("don't go", 0) == {5, false};
-// scan_word("M\xC3\xBCller, ja", 0) == {7, true}.
-[[nodiscard]] inline word_scan scan_word_plain(std::string_view text, std::size_t pos) noexcept {
-    bool non_ascii = false;
-    for (; pos < text.size() && is_word_byte(text[pos]); ++pos)
-        non_ascii = non_ascii || static_cast<unsigned char>(text[pos]) >= 0x80;
-    return {pos, non_ascii};
-}
-
-[[nodiscard]] inline word_scan scan_word(std::string_view text, std::size_t pos) noexcept {
-    bool non_ascii = false;
-#if QUILLTHORN_SSE2
-    const __m128i case_bit = _mm_set1_epi8(0x20);
-    const __m128i sign = _mm_set1_epi8(static_cast<char>(0x80));
-    const __m128i a = _mm_set1_epi8('a');
-    const __m128i zero = _mm_set1_epi8('0');
-    const __m128i letter_limit = _mm_set1_epi8(static_cast<char>(26 - 128));
-    const __m128i digit_limit = _mm_set1_epi8(static_cast<char>(10 - 128));
-    const __m128i underscore = _mm_set1_epi8('_');
-    const __m128i apostrophe = _mm_set1_epi8('\'');
-    const __m128i question = _mm_set1_epi8('?');
-    for (; pos + 16 <= text.size(); pos += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
-        // Ranges by a signed compare of the offset from the range's start,
-        // shifted by 128: a letter's lower-case form lies in 'a'..'z'.
-        const __m128i letters =
-            _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(_mm_or_si128(chunk, case_bit), a), sign), letter_limit);
-        const __m128i digits = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(chunk, zero), sign), digit_limit);
-        const __m128i others = _mm_or_si128(_mm_cmpeq_epi8(chunk, underscore),
-                                            _mm_or_si128(_mm_cmpeq_epi8(chunk, apostrophe), _mm_cmpeq_epi8(chunk, question)));
-        const auto high = static_cast<unsigned>(_mm_movemask_epi8(chunk));
-        const auto word = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letters, _mm_or_si128(digits, others)))) | high;
-        if (word != 0xFFFF) {
-            const auto length = static_cast<unsigned>(std::countr_zero(~word & 0xFFFFu));
-            return {pos + length, non_ascii || (high & ((1u << length) - 1)) != 0};
-        }
-        non_ascii = non_ascii || high != 0;
-    }
-#endif
-    const word_scan rest = scan_word_plain(text, pos);
-    return {rest.end, non_ascii || rest.non_ascii};
-}
-
-// Bit masks of the 64 bytes at p: bit i of each stands for p[i].
-struct block_masks {
+// Bit masks of 16 or 64 bytes: bit i stands for byte i.
+struct byte_masks {
     std::uint64_t word;       // is_word_byte
+    std::uint64_t piece;      // is_piece_byte
     std::uint64_t non_ascii;  // bytes outside ASCII
 };
 
-// Example: for a block that starts "ab, c", word starts with bits 0, 1, 4.
-[[nodiscard]] inline block_masks classify_block_plain(const char* p) noexcept {
-    block_masks masks{0, 0};
+#if QUILLTHORN_SSE2
+inline byte_masks classify_16(__m128i chunk) noexcept {
+    const __m128i sign = _mm_set1_epi8(static_cast<char>(0x80));
+    // Ranges by a signed compare of the offset from the range's start,
+    // shifted by 128: a letter's lower-case form lies in 'a'..'z'.
+    const __m128i letters = _mm_cmplt_epi8(
+        _mm_xor_si128(_mm_sub_epi8(_mm_or_si128(chunk, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), sign),
+        _mm_set1_epi8(static_cast<char>(26 - 128)));
+    const __m128i digits = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(chunk, _mm_set1_epi8('0')), sign),
+                                          _mm_set1_epi8(static_cast<char>(10 - 128)));
+    const __m128i piece = _mm_or_si128(
+        letters, _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' ')),
+                              _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\'')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('?')))));
+    const __m128i other_word = _mm_or_si128(digits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8('_')));
+    const auto non_ascii = static_cast<unsigned>(_mm_movemask_epi8(chunk));
+    const auto piece_bits = static_cast<unsigned>(_mm_movemask_epi8(piece));
+    const auto space_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' '))));
+    const auto other_bits = static_cast<unsigned>(_mm_movemask_epi8(other_word));
+    return {(piece_bits & ~space_bits) | other_bits | non_ascii, piece_bits, non_ascii};
+}
+#endif
+
+// The end of the run of word bytes that starts at pos in text.
+// Example: scan_word("don't go", 0) == 5; scan_word("M\xC3\xBCller, ja", 0) == 7.
+[[nodiscard]] inline std::size_t scan_word_plain(std::string_view text, std::size_t pos) noexcept {
+    while (pos < text.size() && is_word_byte(text[pos])) ++pos;
+    return pos;
+}
+
+[[nodiscard]] inline std::size_t scan_word(std::string_view text, std::size_t pos) noexcept {
+#if QUILLTHORN_SSE2
+    for (; pos + 16 <= text.size(); pos += 16) {
+        const auto word = static_cast<unsigned>(
+            classify_16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos))).word);
+        if (word != 0xFFFF) return pos + static_cast<std::size_t>(std::countr_zero(~word & 0xFFFFu));
+    }
+#endif
+    return scan_word_plain(text, pos);
+}
+
+// The masks of the 64 bytes at p.
+// Example: for a block that starts "ab, 7c", word has bits 0, 1, 4 and 5
+// set, piece bits 0, 1, 3 and 5.
+[[nodiscard]] inline byte_masks classify_64_plain(const char* p) noexcept {
+    byte_masks masks{0, 0, 0};
     for (unsigned i = 0; i < 64; ++i) {
         masks.word |= std::uint64_t{is_word_byte(p[i])} << i;
+        masks.piece |= std::uint64_t{is_piece_byte(p[i])} << i;
         masks.non_ascii |= std::uint64_t{static_cast<unsigned char>(p[i]) >= 0x80} << i;
     }
     return masks;
 }
 
-[[nodiscard]] inline block_masks classify_block(const char* p) noexcept {
+[[nodiscard]] inline byte_masks classify_64(const char* p) noexcept {
 #if QUILLTHORN_SSE2
-    const __m128i case_bit = _mm_set1_epi8(0x20);
-    const __m128i sign = _mm_set1_epi8(static_cast<char>(0x80));
-    const __m128i a = _mm_set1_epi8('a');
-    const __m128i zero = _mm_set1_epi8('0');
-    const __m128i letter_limit = _mm_set1_epi8(static_cast<char>(26 - 128));
-    const __m128i digit_limit = _mm_set1_epi8(static_cast<char>(10 - 128));
-    const __m128i underscore = _mm_set1_epi8('_');
-    const __m128i apostrophe = _mm_set1_epi8('\'');
-    const __m128i question = _mm_set1_epi8('?');
-    block_masks masks{0, 0};
+    byte_masks masks{0, 0, 0};
     for (unsigned i = 0; i < 4; ++i) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        // As in scan_word.
-        const __m128i letters =
-            _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(_mm_or_si128(chunk, case_bit), a), sign), letter_limit);
-        const __m128i digits = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(chunk, zero), sign), digit_limit);
-        const __m128i others = _mm_or_si128(_mm_cmpeq_epi8(chunk, underscore),
-                                            _mm_or_si128(_mm_cmpeq_epi8(chunk, apostrophe), _mm_cmpeq_epi8(chunk, question)));
-        const auto high = static_cast<std::uint64_t>(_mm_movemask_epi8(chunk));
-        const auto word = static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_or_si128(letters, _mm_or_si128(digits, others))));
-        masks.word |= (word | high) << (16 * i);
-        masks.non_ascii |= high << (16 * i);
+        const byte_masks part = classify_16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)));
+        masks.word |= part.word << (16 * i);
+        masks.piece |= part.piece << (16 * i);
+        masks.non_ascii |= part.non_ascii << (16 * i);
     }
     return masks;
 #else
-    return classify_block_plain(p);
+    return classify_64_plain(p);
 #endif
 }
 

@@ -1,8 +1,11 @@
 // The rendering in one pass over the text, word by word.
 //
-// A word here is a run of word characters, apostrophes and question marks.
-// Words are parted by spaces and by everything else ("separators"): of
-// those, the marks . , ! ; are written out and the rest dropped.
+// A word here is a run of word bytes: ASCII letters, digits, the underscore,
+// the apostrophe, the question mark, and every byte of a character outside
+// ASCII. Words are parted by spaces and by the other ASCII characters
+// ("separators"), of which the marks . , ! ; are written out and the rest
+// dropped. (Characters outside ASCII that are no word characters part the
+// tokens inside a word; no key can cross them either.)
 //
 // Contraction forms lie inside words, and so do table keys, except that a
 // key with a space can join two words one space apart. So a word renders the
@@ -11,17 +14,17 @@
 // phrase_pass.cpp). Hence:
 //   - each distinct word is rendered once, the plain way (the four passes
 //     over the word alone), and kept in a cache with its key parts;
-//   - a word that no key can join to the next is written out at once: this
-//     is the path nearly every word takes, one lookup and one copy;
+//   - a word that no key can join to its neighbours is written out at once:
+//     this is the path nearly every word takes, one lookup and one copy;
 //   - a word that a key might join to the next is held until the next word
 //     is known; neighbours that a key could join are rendered as one group,
 //     and the group is held in turn while a key might join it to the next.
 // A chain of groups past a kilobyte is rendered whole up to the next
 // separator, in one go, so that its cost does not grow with its square.
 //
-// Most of the time goes to fetching cache slots from memory, so words are
-// found a batch at a time, and their slots fetched together, before any of
-// them is looked up.
+// Most of the time goes to fetching cache slots from memory, so the text is
+// read 64 bytes at a time: the words of a block are found from bit masks,
+// and their slots fetched together, before any of them is looked up.
 
 #include <algorithm>
 #include <array>
@@ -29,6 +32,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/byte_scan.h"
@@ -58,7 +62,9 @@ public:
     writer& operator=(const writer&) = delete;
 
     [[nodiscard]] char* room(std::size_t n) {
-        if (out_.size() - size_ < n + 16) out_.resize(std::max({size_ + n + 16, out_.capacity(), 2 * out_.size()}));
+        // The string fills what it grows by with zeros: grow by a little at
+        // a time, so that each byte is filled about once.
+        if (out_.size() - size_ < n + 16) out_.resize(size_ + std::max(n + 16, std::size_t{1} << 14));
         return out_.data() + size_;
     }
     void wrote(const char* end) noexcept { size_ = static_cast<std::size_t>(end - out_.data()); }
@@ -68,29 +74,37 @@ private:
     std::size_t size_;
 };
 
-// One word, or a group of words, rendered the plain way: the contraction
-// pass in each run of piece bytes, the phrase pass with the key parts at
-// both ends, and the word pass over the tokens. `words` holds only word
-// bytes and spaces.
 struct fresh_rendering {
     std::string text;
     detail::key_parts parts;
 };
 
+// The character at text[pos] outside ASCII: its length, and whether it is a
+// word character (an ill-formed sequence is not).
+struct wide_char {
+    std::size_t length;
+    bool is_word;
+    bool is_letter;
+};
+
+wide_char wide_char_at(std::string_view text, std::size_t pos) {
+    const unicode::decoded_char d = unicode::decode_utf8_fast(text, pos);
+    const std::uint8_t flags = unicode::char_flags(d.code_point);
+    return {d.length, (flags & unicode::char_flag::word) != 0, (flags & unicode::char_flag::letter) != 0};
+}
+
+// The word pass and the rejoin step over text after the phrase pass: tokens
+// joined by single spaces, the question mark glued to what comes before it.
 void write_tokens(std::string_view phrased, std::string& out) {
     std::size_t pos = 0;
     while (pos < phrased.size()) {
         const char c = phrased[pos];
-        if (c == ' ' || c == '\'') {
-            ++pos;
-            continue;
-        }
         if (c == '?') {
             out += '?';
             ++pos;
             continue;
         }
-        // A token: a run of word characters (nothing else is left here).
+        // A token: a run of word characters.
         bool letters_only = true;
         std::size_t end = pos;
         while (end < phrased.size()) {
@@ -101,12 +115,19 @@ void write_tokens(std::string_view phrased, std::string& out) {
                 letters_only = false;
                 ++end;
             } else if (static_cast<unsigned char>(b) >= 0x80) {
-                const unicode::decoded_char d = unicode::decode_utf8_fast(phrased, end);
-                letters_only = letters_only && (unicode::char_flags(d.code_point) & unicode::char_flag::letter) != 0;
-                end += d.length;
+                const wide_char w = wide_char_at(phrased, end);
+                if (!w.is_word) break;
+                letters_only = letters_only && w.is_letter;
+                end += w.length;
             } else {
                 break;
             }
+        }
+        if (end == pos) {
+            // A space, an apostrophe, or a character that is no word
+            // character: it only parts tokens.
+            pos += static_cast<unsigned char>(c) >= 0x80 ? wide_char_at(phrased, pos).length : 1;
+            continue;
         }
         if (!out.empty()) out += ' ';
         const std::string_view token = phrased.substr(pos, end - pos);
@@ -119,23 +140,45 @@ void write_tokens(std::string_view phrased, std::string& out) {
     }
 }
 
-void render_words(std::string_view words, std::string& contracted, fresh_rendering& rendered) {
-    // Inside `words`, every byte outside the runs of piece bytes belongs to
-    // a word character: a run that does not start the text follows one.
-    contracted.clear();
-    for (std::size_t pos = 0; pos < words.size();) {
-        std::size_t end = detail::piece_end(words, pos);
-        if (end > pos) {
-            detail::apply_contractions(words.substr(pos, end - pos), pos > 0, end < words.size(), contracted);
-        } else {
-            while (end < words.size() && !detail::is_piece_byte(words[end])) ++end;
-            contracted.append(words, pos, end - pos);
-        }
-        pos = end;
-    }
-    detail::phrased_text phrased = detail::apply_phrases_with_parts(contracted);
-    rendered.parts = phrased.parts;
+// Renders text the plain way: the contraction pass in each run of piece
+// bytes, the phrase pass with the key parts at both ends, then the word pass
+// and the rejoin step. text holds only word bytes and spaces: one word, or a
+// group of words.
+void render_text(std::string_view text, std::string& contracted, fresh_rendering& rendered) {
     rendered.text.clear();
+    rendered.parts = {};
+    if (std::none_of(text.begin(), text.end(), detail::is_piece_byte)) {
+        // No contraction and no key can lie in it (words of other scripts).
+        write_tokens(text, rendered.text);
+        return;
+    }
+    // A contraction counts where no word character stands next to it.
+    contracted.clear();
+    bool after_word_char = false;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t end = detail::piece_end(text, pos);
+        if (end > pos) {
+            bool word_char_after = false;
+            if (end < text.size()) {
+                // No ASCII separator is in text: an ASCII byte after a piece
+                // is a digit or the underscore.
+                word_char_after = static_cast<unsigned char>(text[end]) < 0x80 || wide_char_at(text, end).is_word;
+            }
+            detail::apply_contractions(text.substr(pos, end - pos), after_word_char, word_char_after, contracted);
+            after_word_char = is_ascii_letter(text[end - 1]);
+            pos = end;
+        } else if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            contracted += text[pos++];
+            after_word_char = true;
+        } else {
+            const wide_char w = wide_char_at(text, pos);
+            contracted.append(text, pos, w.length);
+            after_word_char = w.is_word;
+            pos += w.length;
+        }
+    }
+    const detail::phrased_text phrased = detail::apply_phrases_with_parts(contracted);
+    rendered.parts = phrased.parts;
     write_tokens(phrased.text, rendered.text);
 }
 
@@ -148,9 +191,12 @@ struct translation_stream::state {
     static constexpr std::uint32_t may_join_next = 2;     // a key with a space may join it to the next word
     static constexpr unsigned parts_shift = 2;
 
-    // Longer words and groups are rendered on the spot and not kept; a
-    // chain of groups that grows past it is rendered whole.
-    static constexpr std::size_t longest_kept = 1024;
+    // Longer words are rendered on the spot and not kept (most are lines of
+    // scripts without spaces, seldom seen twice).
+    static constexpr std::size_t longest_kept_word = 64;
+    // Likewise for groups; a chain of groups that grows past this is
+    // rendered whole.
+    static constexpr std::size_t longest_kept_group = 1024;
 
     // A word or group whose rendering waits for the next word.
     struct held_word {
@@ -163,17 +209,17 @@ struct translation_stream::state {
         const detail::key_parts* parts;
     };
 
-    // Between words: how the last word was parted from what follows.
+    // Between words: how the last word is parted from what follows.
     enum class gap { none, one_space, parted };
 
     word_cache cache{std::size_t{24} << 20};
     std::deque<detail::key_parts> parts;  // of the cached renderings
 
     std::vector<held_word> held;
-    std::deque<std::string> spot;               // renderings of held words made on the spot
+    std::deque<std::string> spot;              // renderings made on the spot for held words
     std::deque<detail::key_parts> spot_parts;  // and their key parts
-    std::string contracted;                     // scratch for render_words
-    fresh_rendering fresh;                      // scratch for render_words
+    std::string contracted;                    // scratch for render_text
+    fresh_rendering fresh;                     // scratch for render_text
 
     // The text being processed.
     std::string_view text;
@@ -186,10 +232,9 @@ struct translation_stream::state {
     // word is not scanned again with every call.
     std::size_t open_word = 0;
     std::size_t open_word_scanned = 0;
-    bool open_word_non_ascii = false;
     // A chain to render whole: set when it is found, and kept while its end
-    // is still to come (scanned then counts from the start of what was
-    // held back).
+    // is still to come (scanned then counts from the start of what was held
+    // back).
     bool whole = false;
     std::size_t whole_scanned = 0;
 
@@ -201,17 +246,17 @@ struct translation_stream::state {
 
     // Words.
     void add_word(writer& out, std::size_t begin, std::size_t end, const word_cache::key_code& code);
-    void add_words_beyond_ascii(writer& out, std::size_t begin, std::size_t end);
-    void add_token_word(writer& out, std::size_t begin, std::size_t end, const unicode::word_shape& shape);
-    held_word look_up(std::size_t begin, std::size_t end);
-    held_word render_new(std::size_t begin, std::size_t end, const word_cache::key_code& code);
+    void add_token_word(writer& out, std::size_t begin, std::size_t end, bool non_ascii);
+    held_word look_up_group(std::size_t begin, std::size_t end);
+    held_word render_new(std::size_t begin, std::size_t end, const word_cache::key_code& code, bool keep);
     void add_held(writer& out, const held_word& word);
     void clear_held();
     std::size_t add_whole(writer& out, std::size_t begin, std::size_t scanned);
 
     // Output.
     void write_rendering(writer& out, std::string_view rendering, bool mark_first);
-    void write_cached(writer& out, const word_cache::entry& e, std::string_view word);
+    void write_held(writer& out, const held_word& word);
+    void flush_held(writer& out);
 
     // The common case, kept short: a rendering held in the slot is copied as
     // one 16-byte block.
@@ -224,8 +269,6 @@ struct translation_stream::state {
         out.wrote(p + length);
         emitted = true;
     }
-    void write_held(writer& out, const held_word& word);
-    void flush_held(writer& out);
 
     [[nodiscard]] const detail::key_parts* parts_of(std::uint32_t info) const noexcept {
         const std::uint32_t index = info >> parts_shift;
@@ -248,16 +291,22 @@ void translation_stream::state::write_rendering(writer& out, std::string_view re
     emitted = true;
 }
 
-void translation_stream::state::write_cached(writer& out, const word_cache::entry& e, std::string_view word) {
-    if (word_cache::value_in_slot(e)) return write_from_slot(out, e, word.size());
-    write_rendering(out, word_cache::value_of(e, word), (e.info & starts_with_mark) != 0);
+void translation_stream::state::write_held(writer& out, const held_word& word) {
+    if (!word.from_cache) {
+        write_rendering(out, word.spot, (word.info & starts_with_mark) != 0);
+    } else if (word_cache::value_in_slot(word.cached)) {
+        write_from_slot(out, word.cached, word.end - word.begin);
+    } else {
+        write_rendering(out, word_cache::value_of(word.cached, words_at(word.begin, word.end)),
+                        (word.info & starts_with_mark) != 0);
+    }
 }
 
-void translation_stream::state::write_held(writer& out, const held_word& word) {
-    if (word.from_cache) {
-        write_cached(out, word.cached, words_at(word.begin, word.end));
-    } else {
-        write_rendering(out, word.spot, (word.info & starts_with_mark) != 0);
+void translation_stream::state::clear_held() {
+    held.clear();
+    if (!spot.empty()) {
+        spot.clear();
+        spot_parts.clear();
     }
 }
 
@@ -266,18 +315,17 @@ void translation_stream::state::flush_held(writer& out) {
     clear_held();
 }
 
-// Renders words[begin, end) the plain way and keeps the rendering, unless it
-// is too long or the cache is full while words are held (their entries must
-// stay valid, so the cache starts afresh only when none is).
+// Renders text[begin, end) the plain way, and keeps the rendering when asked
+// to, unless the cache is full while words are held (their entries must stay
+// valid, so the cache starts afresh only when none is).
 translation_stream::state::held_word translation_stream::state::render_new(std::size_t begin, std::size_t end,
-                                                                         const word_cache::key_code& code) {
+                                                                         const word_cache::key_code& code, bool keep) {
     const std::string_view words = words_at(begin, end);
-    render_words(words, contracted, fresh);
+    render_text(words, contracted, fresh);
     std::uint32_t info = 0;
     if (!fresh.text.empty() && fresh.text[0] == '?') info |= starts_with_mark;
     if (fresh.parts.ends.any()) info |= may_join_next;
     const bool has_parts = fresh.parts.ends.any() || fresh.parts.starts.any();
-    const bool keep = words.size() <= longest_kept;
     if (keep && !cache.fits(words, fresh.text) && held.empty()) {
         cache.clear();
         parts.clear();
@@ -295,29 +343,25 @@ translation_stream::state::held_word translation_stream::state::render_new(std::
     return {begin, end, false, {}, spot.back(), info, spot_part};
 }
 
-translation_stream::state::held_word translation_stream::state::look_up(std::size_t begin, std::size_t end) {
-    const std::string_view words = words_at(begin, end);
+// A group of words one space apart, from the cache or rendered now.
+translation_stream::state::held_word translation_stream::state::look_up_group(std::size_t begin, std::size_t end) {
     const word_cache::key_code code = code_at(begin, end);
-    if (const word_cache::entry* found = cache.find(words, code))
+    if (const word_cache::entry* found = cache.find(words_at(begin, end), code))
         return {begin, end, true, *found, {}, found->info, parts_of(found->info)};
-    return render_new(begin, end, code);
+    return render_new(begin, end, code, end - begin <= longest_kept_group);
 }
 
-// The word at text[begin, end), of ASCII bytes or holding piece bytes, and
-// its key code.
+// The word at text[begin, end), with its key code, when it does not take
+// the common path of add_block.
 void translation_stream::state::add_word(writer& out, std::size_t begin, std::size_t end,
                                          const word_cache::key_code& code) {
-    const std::string_view word = words_at(begin, end);
-    const word_cache::entry* found = cache.find(word, code);
-    if (found != nullptr && held.empty() && (found->info & may_join_next) == 0) {
-        write_cached(out, *found, word);
-        return;
-    }
+    const word_cache::entry* found = cache.find(words_at(begin, end), code);
     add_held(out, found != nullptr ? held_word{begin, end, true, *found, {}, found->info, parts_of(found->info)}
-                                   : render_new(begin, end, code));
+                                   : render_new(begin, end, code, end - begin <= longest_kept_word));
 }
 
-// A word that may have to wait: held words are always one space apart.
+// A word that may have to wait. Held words are always one space apart, and
+// each but the last could be joined by what follows it.
 void translation_stream::state::add_held(writer& out, const held_word& word) {
     if (held.empty() && (word.info & may_join_next) == 0) {
         write_held(out, word);
@@ -332,113 +376,101 @@ void translation_stream::state::add_held(writer& out, const held_word& word) {
         if (!detail::may_join(left.parts, right.parts)) break;
         const std::size_t begin = left.begin;
         const std::size_t end = right.end;
-        if (end - begin > longest_kept) {
+        if (end - begin > longest_kept_group) {
             whole = true;
             whole_scanned = end;
             return;
         }
         held.pop_back();
-        held.back() = look_up(begin, end);
+        held.back() = look_up_group(begin, end);
     }
     if ((held.back().info & may_join_next) == 0) flush_held(out);
 }
 
-// A word of word characters only, with no piece byte: one token, which no
-// key can reach or join.
-void translation_stream::state::add_token_word(writer& out, std::size_t begin, std::size_t end,
-                                               const unicode::word_shape& shape) {
+// A word without piece bytes: no contraction and no key can lie in it, nor
+// join it to a neighbour, so the word pass alone renders it, a token at a
+// time (characters outside ASCII that are no word characters part tokens).
+// Most such words are words of other scripts that come back as they are.
+void translation_stream::state::add_token_word(writer& out, std::size_t begin, std::size_t end, bool non_ascii) {
     if (!held.empty()) flush_held(out);
-    const std::string_view token = words_at(begin, end);
-    if (shape.renders_as_itself()) {
-        write_rendering(out, token, false);
+    if (!non_ascii) {
+        // Digits and underscores: one token, kept as it is.
+        write_rendering(out, words_at(begin, end), false);
         return;
     }
-    fresh.text.clear();
-    detail::append_translated_word(token, fresh.text);
-    write_rendering(out, fresh.text, false);
-}
-
-// A run of word bytes that holds characters outside ASCII: those that are no
-// word characters part it like any separator. Words without piece bytes
-// (most words of other scripts) need neither the cache nor the phrase pass.
-void translation_stream::state::add_words_beyond_ascii(writer& out, std::size_t begin, std::size_t end) {
-    std::size_t word_begin = begin;
-    bool has_piece_bytes = false;
-    unicode::word_shape shape;
-    const auto add = [&](std::size_t word_end) {
-        if (word_end == word_begin) return;
-        if (has_piece_bytes) {
-            add_word(out, word_begin, word_end, code_at(word_begin, word_end));
-        } else {
-            add_token_word(out, word_begin, word_end, shape);
-        }
-        since_word = gap::none;
-    };
-    for (std::size_t pos = begin; pos < end;) {
-        const char c = text[pos];
-        if (static_cast<unsigned char>(c) < 0x80) {
-            has_piece_bytes = has_piece_bytes || detail::is_piece_byte(c);
-            shape.add(static_cast<unsigned char>(c), unicode::char_flags(static_cast<unsigned char>(c)));
-            ++pos;
-            continue;
-        }
-        const unicode::decoded_char d = unicode::decode_utf8_fast(text, pos);
-        const std::uint8_t flags = unicode::char_flags(d.code_point);
-        if ((flags & unicode::char_flag::word) == 0) {
-            add(pos);
-            if (whole) return;  // the chain is rendered whole from here
-            if (!held.empty()) flush_held(out);
-            since_word = gap::parted;
-            word_begin = pos + d.length;
-            has_piece_bytes = false;
-            shape = {};
-        } else {
+    std::size_t pos = begin;
+    while (pos < end) {
+        unicode::word_shape shape;
+        std::size_t token_end = pos;
+        std::size_t parting = 0;  // the length of the character that ends the token
+        while (token_end < end) {
+            const unicode::decoded_char d = unicode::decode_utf8_fast(text, token_end);
+            const std::uint8_t flags = unicode::char_flags(d.code_point);
+            if ((flags & unicode::char_flag::word) == 0) {
+                parting = d.length;
+                break;
+            }
             shape.add(d.code_point, flags);
+            token_end += d.length;
         }
-        pos += d.length;
+        if (token_end > pos) {
+            const std::string_view token = words_at(pos, token_end);
+            if (shape.renders_as_itself()) {
+                write_rendering(out, token, false);
+            } else {
+                fresh.text.clear();
+                detail::append_translated_word(token, fresh.text);
+                write_rendering(out, fresh.text, false);
+            }
+        }
+        pos = token_end + parting;
     }
-    add(end);
 }
 
-void translation_stream::state::clear_held() {
-    held.clear();
-    if (!spot.empty()) {
-        spot.clear();
-        spot_parts.clear();
-    }
-}
-
-// A chain of groups past longest_kept, from text[begin] (its first held
-// word): rendered whole up to the next separator, scanning for it from
-// text[scanned]. Returns where to go on, or npos when the text ends first and
-// more is to come: the chain is then held back, scanned up to whole_scanned.
+// A chain of groups past longest_kept_group, from text[begin] (its first
+// held word): rendered whole up to the next separator, which is looked for
+// from text[scanned]. Returns where to go on, or npos when the text ends
+// first and more is to come: the chain is then held back, scanned up to
+// whole_scanned.
 std::size_t translation_stream::state::add_whole(writer& out, std::size_t begin, std::size_t scanned) {
     std::size_t pos = scanned;
-    bool ended = false;  // by a separator
-    while (pos < text.size() && !ended) {
-        const char c = text[pos];
-        if (static_cast<unsigned char>(c) < 0x80) {
-            ended = c != ' ' && !detail::is_word_byte(c);
-            pos += ended ? 0 : 1;
-        } else if (!at_end && unicode::is_incomplete_tail(text, pos)) {
-            break;
-        } else {
-            const unicode::decoded_char d = unicode::decode_utf8_fast(text, pos);
-            ended = (unicode::char_flags(d.code_point) & unicode::char_flag::word) == 0;
-            pos += ended ? 0 : d.length;
-        }
-    }
+    while (pos < text.size() && (text[pos] == ' ' || detail::is_word_byte(text[pos]))) ++pos;
     clear_held();
-    if (!ended && !at_end) {
+    if (pos == text.size() && !at_end) {
         whole = true;
         whole_scanned = pos - begin;
         return std::string_view::npos;
     }
-    render_words(words_at(begin, pos), contracted, fresh);
+    render_text(words_at(begin, pos), contracted, fresh);
     write_rendering(out, fresh.text, !fresh.text.empty() && fresh.text[0] == '?');
     whole = false;
     since_word = gap::parted;
     return pos;
+}
+
+// The bytes between words: spaces, and separators, which part words (the
+// marks among them are written).
+void translation_stream::state::add_gap(writer& out, std::size_t begin, std::size_t end) {
+    std::size_t pos = begin;
+    // One space right after a word keeps a held word waiting for the next;
+    // anything more parts them (no key holds two spaces in a row).
+    if (pos < end && since_word == gap::none && text[pos] == ' ') {
+        since_word = gap::one_space;
+        ++pos;
+    }
+    if (pos == end) return;
+    since_word = gap::parted;
+    if (!held.empty()) flush_held(out);
+    char* const start = out.room(end - pos);
+    char* p = start;
+    for (; pos < end; ++pos) {
+        *p = text[pos];
+        p += is_separator_mark(text[pos]) ? 1 : 0;
+    }
+    if (p != start) {
+        out.wrote(p);
+        emitted = true;
+    }
 }
 
 // The common case: the words that lie wholly in the 64 bytes from base,
@@ -446,16 +478,17 @@ std::size_t translation_stream::state::add_whole(writer& out, std::size_t begin,
 // waiting for those is most of what a word costs. Returns where to go on: at
 // a word that runs past the block, or right after the block.
 std::size_t translation_stream::state::add_block(writer& out, std::size_t base) {
-    const detail::block_masks masks = detail::classify_block(text.data() + base);
     struct found_word {
         std::size_t begin;
         std::size_t end;
+        bool has_piece_bytes;
         bool non_ascii;
-        word_cache::key_code code;
+        word_cache::key_code code;  // for words with piece bytes
     };
-    std::array<found_word, 32> found;  // runs of word bytes, at least one byte apart
+    std::array<found_word, 32> found;  // words, at least one byte apart
     std::size_t count = 0;
     std::size_t next = base + 64;
+    const detail::byte_masks masks = detail::classify_64(text.data() + base);
     for (std::uint64_t rest = masks.word; rest != 0;) {
         const auto start = static_cast<unsigned>(std::countr_zero(rest));
         const std::uint64_t before = (std::uint64_t{1} << start) - 1;
@@ -468,8 +501,9 @@ std::size_t translation_stream::state::add_block(writer& out, std::size_t base) 
         found_word& word = found[count++];
         word.begin = base + start;
         word.end = base + end;
+        word.has_piece_bytes = (masks.piece & bits) != 0;
         word.non_ascii = (masks.non_ascii & bits) != 0;
-        if (!word.non_ascii) {
+        if (word.has_piece_bytes) {
             word.code = code_at(word.begin, word.end);
             cache.prefetch(word.code);
         }
@@ -484,50 +518,26 @@ std::size_t translation_stream::state::add_block(writer& out, std::size_t base) 
         } else {
             add_gap(out, pos, word.begin);
         }
-        if (!word.non_ascii && held.empty()) {
-            // Most words: kept in the slot and joined to nothing.
-            const word_cache::entry* e = cache.find(words_at(word.begin, word.end), word.code);
-            if (e != nullptr && (e->info & may_join_next) == 0 && word_cache::value_in_slot(*e)) {
-                write_from_slot(out, *e, word.end - word.begin);
-                since_word = gap::none;
-                pos = word.end;
-                continue;
-            }
-        }
-        if (word.non_ascii) {
-            add_words_beyond_ascii(out, word.begin, word.end);
-        } else {
-            add_word(out, word.begin, word.end, word.code);
-            since_word = gap::none;
-        }
         pos = word.end;
+        since_word = gap::none;
+        if (!word.has_piece_bytes) {
+            add_token_word(out, word.begin, word.end, word.non_ascii);
+            continue;
+        }
+        // Most words: kept in the slot, with no key part that could join
+        // them to a word held before or to the next.
+        const word_cache::entry* e = cache.find(words_at(word.begin, word.end), word.code);
+        if (e != nullptr && (e->info & may_join_next) == 0 && word_cache::value_in_slot(*e) &&
+            (held.empty() || parts_of(e->info) == nullptr)) {
+            if (!held.empty()) flush_held(out);
+            write_from_slot(out, *e, word.end - word.begin);
+            continue;
+        }
+        add_word(out, word.begin, word.end, word.code);
         if (whole) return pos;
     }
     add_gap(out, pos, next);
     return next;
-}
-
-// The bytes between words, all ASCII: spaces, and separators, which part
-// words (the marks among them are written).
-void translation_stream::state::add_gap(writer& out, std::size_t begin, std::size_t end) {
-    for (std::size_t pos = begin; pos < end; ++pos) {
-        const char c = text[pos];
-        if (c == ' ') {
-            // No key holds two spaces in a row.
-            if (since_word == gap::none) {
-                since_word = gap::one_space;
-                continue;
-            }
-        } else if (is_separator_mark(c)) {
-            if (!held.empty()) flush_held(out);
-            char* p = out.room(1);
-            *p = c;
-            out.wrote(p + 1);
-            emitted = true;
-        }
-        since_word = gap::parted;
-        if (!held.empty()) flush_held(out);
-    }
 }
 
 // Renders text from its start up to where more input could still change the
@@ -536,6 +546,9 @@ std::size_t translation_stream::state::process(std::string_view input, bool inpu
     text = input;
     at_end = input_ends;
     since_word = gap::parted;  // what was held back starts with a word that nothing before it can join
+    // Where the word the last call held back was scanned up to, if it did.
+    const std::size_t resume_at = open_word;
+    const std::size_t resume_scanned = std::exchange(open_word_scanned, 0);
     std::size_t pos = 0;
     if (whole) {
         // A chain rendered whole, whose end the last call did not see.
@@ -547,38 +560,32 @@ std::size_t translation_stream::state::process(std::string_view input, bool inpu
         std::size_t next = pos;
         if (text.size() - pos >= 64) next = add_block(out, pos);
         if (next == pos && !whole) {
-            // Otherwise one step: the bytes up to the next word, or one word
-            // that holds other bytes or may go on past the text.
+            // Otherwise one step: the bytes up to the next word, and the
+            // word, which may be long or go on past the text.
             std::size_t begin = pos;
             while (begin < text.size() && !detail::is_word_byte(text[begin])) ++begin;
             add_gap(out, pos, begin);
-            pos = begin;
-            if (pos == text.size()) break;
-            detail::word_scan scan;
-            if (pos == open_word && open_word_scanned > 0) {
-                scan = detail::scan_word(text, pos + open_word_scanned);
-                scan.non_ascii = scan.non_ascii || open_word_non_ascii;
-            } else {
-                scan = detail::scan_word(text, pos);
-            }
-            open_word_scanned = 0;
-            if (scan.end == text.size() && !at_end) {
-                // The word may go on in the next input: hold it back, with
-                // the held words before it.
-                const std::size_t from = held.empty() ? pos : held.front().begin;
-                open_word = pos - from;
-                open_word_scanned = scan.end - pos;
-                open_word_non_ascii = scan.non_ascii;
+            if (begin == text.size()) break;
+            const std::size_t scanned = begin == resume_at ? resume_scanned : 0;
+            const std::size_t end = detail::scan_word(text, begin + scanned);
+            if (end == text.size() && !at_end) {
+                // Hold it back, with the held words before it.
+                const std::size_t from = held.empty() ? begin : held.front().begin;
+                open_word = begin - from;
+                open_word_scanned = end - begin;
                 clear_held();
                 return from;
             }
-            if (scan.non_ascii) {
-                add_words_beyond_ascii(out, pos, scan.end);
+            const std::string_view word = words_at(begin, end);
+            if (std::any_of(word.begin(), word.end(), detail::is_piece_byte)) {
+                add_word(out, begin, end, code_at(begin, end));
             } else {
-                add_word(out, pos, scan.end, code_at(pos, scan.end));
-                since_word = gap::none;
+                add_token_word(out, begin, end, !std::all_of(word.begin(), word.end(), [](char c) {
+                    return static_cast<unsigned char>(c) < 0x80;
+                }));
             }
-            next = scan.end;
+            since_word = gap::none;
+            next = end;
         }
         pos = next;
         if (whole) {

@@ -1,5 +1,7 @@
 #include "engine/unicode_text.h"
 
+#include "engine/byte_scan.h"
+
 #include <cstring>
 #include <memory>
 
@@ -29,23 +31,15 @@ bool is_incomplete_tail(std::string_view text, std::size_t pos) noexcept {
 }
 
 std::size_t find_invalid_utf8(std::string_view text) noexcept {
-    std::size_t pos = 0;
+    std::size_t pos = detail::ascii_end(text, 0);
     while (pos < text.size()) {
-        // Skip ASCII eight bytes at a time.
-        while (pos + 8 <= text.size()) {
-            std::uint64_t chunk;
-            std::memcpy(&chunk, text.data() + pos, 8);
-            if ((chunk & 0x8080808080808080ull) != 0) break;
-            pos += 8;
+        // Characters outside ASCII come in runs (words of other scripts).
+        while (pos < text.size() && static_cast<unsigned char>(text[pos]) >= 0x80) {
+            const decoded_char d = decode_utf8_fast(text, pos);
+            if (d.code_point == invalid_char) return pos;
+            pos += d.length;
         }
-        if (pos >= text.size()) break;
-        if (static_cast<unsigned char>(text[pos]) < 0x80) {
-            ++pos;
-            continue;
-        }
-        const decoded_char d = decode_utf8(text, pos);
-        if (d.code_point == invalid_char) return pos;
-        pos += d.length;
+        pos = detail::ascii_end(text, pos);
     }
     return std::string_view::npos;
 }

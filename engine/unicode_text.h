@@ -140,60 +140,50 @@ extern std::array<std::atomic<const std::uint8_t*>, (0x110000 >> block_bits)> bl
 // from char_flags, where it is certain without looking at the table of
 // words: a token with a character that is no letter is kept as it is, and so
 // is a word that holds a character outside ASCII (no table key can be its
-// lower-case form then) and whose case pattern the word pass restores to
-// exactly the word. Words of ASCII letters are for the table to decide.
+// lower-case form then) in one of the three common case patterns, when its
+// characters map back to themselves: lower case (or uncased) throughout, a
+// capital followed by small letters, or capitals throughout. Any other word
+// is left to translate_word; words of ASCII letters are for the table.
 //
 // Example: after adding the characters of "Müller", "MÜLLER", "müller" or
-// "漢字", renders_as_itself(); after "HeLLö" or "Kelvin" (ASCII only), not.
+// "漢字", renders_as_itself(); after "HeLLö", "Ǆemal" (which the word pass
+// capitalizes to "ǅemal") or "Hello" (ASCII only), not.
 class word_shape {
 public:
     void add(char32_t c, std::uint8_t flags) noexcept {
-        using namespace char_flag;
         non_ascii_ = non_ascii_ || c >= 0x80;
-        letters_only_ = letters_only_ && (flags & letter) != 0;
-        // The title-cased test of is_title_cased, one character at a time.
-        if ((flags & (upper | title)) != 0) {
-            title_pattern_ = title_pattern_ && !previous_cased_;
-            previous_cased_ = cased_ = true;
-        } else if ((flags & lower) != 0) {
-            title_pattern_ = title_pattern_ && previous_cased_;
-            previous_cased_ = cased_ = true;
+        if (length_++ == 0) {
+            first_ = flags;
         } else {
-            previous_cased_ = false;
+            rest_all_ &= flags;
+            rest_any_ |= flags;
         }
-        any_upper_ = any_upper_ || (flags & upper) != 0;
-        no_lower_or_title_ = no_lower_or_title_ && (flags & (lower | title)) == 0;
-        if (first_) {
-            first_title_stable_ = (flags & stable_title) != 0;
-            first_lower_stable_ = (flags & stable_lower) != 0;
-            first_ = false;
-        } else {
-            rest_lower_stable_ = rest_lower_stable_ && (flags & stable_lower) != 0;
-        }
-        all_upper_stable_ = all_upper_stable_ && (flags & stable_upper) != 0;
     }
 
     [[nodiscard]] bool renders_as_itself() const noexcept {
-        if (!letters_only_) return true;
+        using namespace char_flag;
+        constexpr std::uint8_t capital = upper | title;
+        const std::uint8_t all = first_ & rest_all_;
+        const std::uint8_t any = first_ | rest_any_;
+        if ((all & letter) == 0) return true;  // not letters only: kept
         if (!non_ascii_) return false;
-        if (cased_ && title_pattern_) return first_title_stable_ && rest_lower_stable_;
-        if (any_upper_ && no_lower_or_title_) return all_upper_stable_;
-        return first_lower_stable_ && rest_lower_stable_;
+        // Lower case or uncased throughout: neither title- nor upper-cased,
+        // so the word pass only lowers it.
+        if ((any & capital) == 0 && (all & stable_lower) != 0) return true;
+        // A capital, then small letters: title-cased.
+        if ((first_ & capital) != 0 && (first_ & stable_title) != 0 && (rest_any_ & capital) == 0 &&
+            (rest_all_ & lower) != 0 && (rest_all_ & stable_lower) != 0)
+            return true;
+        // Two capitals or more, and nothing else: upper-cased.
+        return length_ >= 2 && (all & upper) != 0 && (any & (lower | title)) == 0 && (all & stable_upper) != 0;
     }
 
 private:
-    bool first_ = true;
+    std::size_t length_ = 0;
     bool non_ascii_ = false;
-    bool letters_only_ = true;
-    bool title_pattern_ = true;
-    bool previous_cased_ = false;
-    bool cased_ = false;
-    bool any_upper_ = false;
-    bool no_lower_or_title_ = true;
-    bool first_title_stable_ = false;
-    bool first_lower_stable_ = false;
-    bool rest_lower_stable_ = true;
-    bool all_upper_stable_ = true;
+    std::uint8_t first_ = 0;
+    std::uint8_t rest_all_ = 0xFF;  // flags every later character has
+    std::uint8_t rest_any_ = 0;     // flags some later character has
 };
 
 }  // namespace quillthorn::unicode

@@ -130,7 +130,7 @@ TEST(WordShape, KnowsTheCommonWordsOfOtherScripts) {
         EXPECT_TRUE(shape_says_unchanged(word)) << word;
     // Words the word pass changes, or that the table of words decides.
     for (std::string_view word : {"He\u006c\u004co\u00f6", "\u0130x", "\u212aNOWLEDGE", "hello", "Hello",
-                                  "\u039f\u03b4\u03bf\u03a3"})
+                                  "\u039f\u03b4\u03bf\u03a3", "\u01c4emal", "\u01c4"})
         EXPECT_FALSE(shape_says_unchanged(word)) << word;
 }
 
