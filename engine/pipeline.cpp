@@ -56,22 +56,33 @@ constexpr bool is_separator_mark(char c) noexcept { return c == '.' || c == ',' 
 // the string is cut back to what was written when the writer goes.
 class writer {
 public:
-    explicit writer(std::string& out) noexcept : out_(out), size_(out.size()) {}
-    ~writer() { out_.resize(size_); }
+    explicit writer(std::string& out) noexcept
+        : out_(out), cursor_(out.data() + out.size()), end_(out.data() + out.size()) {}
+    ~writer() { out_.resize(written()); }
     writer(const writer&) = delete;
     writer& operator=(const writer&) = delete;
 
     [[nodiscard]] char* room(std::size_t n) {
-        // The string fills what it grows by with zeros: grow by a little at
-        // a time, so that each byte is filled about once.
-        if (out_.size() - size_ < n + 16) out_.resize(size_ + std::max(n + 16, std::size_t{1} << 14));
-        return out_.data() + size_;
+        if (static_cast<std::size_t>(end_ - cursor_) < n + 16) grow(n + 16);
+        return cursor_;
     }
-    void wrote(const char* end) noexcept { size_ = static_cast<std::size_t>(end - out_.data()); }
+    void wrote(char* end) noexcept { cursor_ = end; }
 
 private:
+    [[nodiscard]] std::size_t written() const noexcept { return static_cast<std::size_t>(cursor_ - out_.data()); }
+
+    // The string fills what it grows by with zeros: grow by a little at a
+    // time, so that each byte is filled about once.
+    void grow(std::size_t n) {
+        const std::size_t size = written();
+        out_.resize(size + std::max(n, std::size_t{1} << 14));
+        cursor_ = out_.data() + size;
+        end_ = out_.data() + out_.size();
+    }
+
     std::string& out_;
-    std::size_t size_;
+    char* cursor_;
+    char* end_;
 };
 
 struct fresh_rendering {
@@ -245,7 +256,8 @@ struct translation_stream::state {
     void add_gap(writer& out, std::size_t begin, std::size_t end);
 
     // Words.
-    void add_word(writer& out, std::size_t begin, std::size_t end, const word_cache::key_code& code);
+    void add_word(writer& out, std::size_t begin, std::size_t end, const word_cache::key_code& code,
+                  const word_cache::entry* found);
     void add_token_word(writer& out, std::size_t begin, std::size_t end, bool non_ascii);
     held_word look_up_group(std::size_t begin, std::size_t end);
     held_word render_new(std::size_t begin, std::size_t end, const word_cache::key_code& code, bool keep);
@@ -351,11 +363,10 @@ translation_stream::state::held_word translation_stream::state::look_up_group(st
     return render_new(begin, end, code, end - begin <= longest_kept_group);
 }
 
-// The word at text[begin, end), with its key code, when it does not take
-// the common path of add_block.
+// The word at text[begin, end), with its key code and its cache entry (or
+// nullptr), when it does not take the common path of add_block.
 void translation_stream::state::add_word(writer& out, std::size_t begin, std::size_t end,
-                                         const word_cache::key_code& code) {
-    const word_cache::entry* found = cache.find(words_at(begin, end), code);
+                                         const word_cache::key_code& code, const word_cache::entry* found) {
     add_held(out, found != nullptr ? held_word{begin, end, true, *found, {}, found->info, parts_of(found->info)}
                                    : render_new(begin, end, code, end - begin <= longest_kept_word));
 }
@@ -449,21 +460,20 @@ std::size_t translation_stream::state::add_whole(writer& out, std::size_t begin,
 }
 
 // The bytes between words: spaces, and separators, which part words (the
-// marks among them are written).
+// marks among them are written). One space right after a word keeps a held
+// word waiting for the next; anything more parts them (no key holds two
+// spaces in a row).
 void translation_stream::state::add_gap(writer& out, std::size_t begin, std::size_t end) {
-    std::size_t pos = begin;
-    // One space right after a word keeps a held word waiting for the next;
-    // anything more parts them (no key holds two spaces in a row).
-    if (pos < end && since_word == gap::none && text[pos] == ' ') {
+    if (begin == end) return;
+    if (since_word == gap::none && text[begin] == ' ') {
         since_word = gap::one_space;
-        ++pos;
+        if (++begin == end) return;
     }
-    if (pos == end) return;
     since_word = gap::parted;
     if (!held.empty()) flush_held(out);
-    char* const start = out.room(end - pos);
+    char* const start = out.room(end - begin);
     char* p = start;
-    for (; pos < end; ++pos) {
+    for (std::size_t pos = begin; pos < end; ++pos) {
         *p = text[pos];
         p += is_separator_mark(text[pos]) ? 1 : 0;
     }
@@ -533,7 +543,7 @@ std::size_t translation_stream::state::add_block(writer& out, std::size_t base) 
             write_from_slot(out, *e, word.end - word.begin);
             continue;
         }
-        add_word(out, word.begin, word.end, word.code);
+        add_word(out, word.begin, word.end, word.code, e);
         if (whole) return pos;
     }
     add_gap(out, pos, next);
@@ -578,7 +588,8 @@ std::size_t translation_stream::state::process(std::string_view input, bool inpu
             }
             const std::string_view word = words_at(begin, end);
             if (std::any_of(word.begin(), word.end(), detail::is_piece_byte)) {
-                add_word(out, begin, end, code_at(begin, end));
+                const word_cache::key_code code = code_at(begin, end);
+                add_word(out, begin, end, code, cache.find(word, code));
             } else {
                 add_token_word(out, begin, end, !std::all_of(word.begin(), word.end(), [](char c) {
                     return static_cast<unsigned char>(c) < 0x80;
