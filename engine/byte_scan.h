@@ -171,11 +171,15 @@ inline void prefetch(const void* p) noexcept {
            b == '\'' || b == '?';
 }
 
+// The marks that survive tokenising and are not word bytes: . , ! ;
+[[nodiscard]] constexpr bool is_separator_mark(char c) noexcept { return c == '.' || c == ',' || c == '!' || c == ';'; }
+
 // Bit masks of 16 or 64 bytes: bit i stands for byte i.
 struct byte_masks {
     std::uint64_t word;       // is_word_byte
     std::uint64_t piece;      // is_piece_byte
     std::uint64_t non_ascii;  // bytes outside ASCII
+    std::uint64_t mark;       // is_separator_mark
 };
 
 #if QUILLTHORN_SSE2
@@ -196,7 +200,10 @@ inline byte_masks classify_16(__m128i chunk) noexcept {
     const auto piece_bits = static_cast<unsigned>(_mm_movemask_epi8(piece));
     const auto space_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(' '))));
     const auto other_bits = static_cast<unsigned>(_mm_movemask_epi8(other_word));
-    return {(piece_bits & ~space_bits) | other_bits | non_ascii, piece_bits, non_ascii};
+    const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('.')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8(','))),
+                                       _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('!')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8(';'))));
+    const auto mark_bits = static_cast<unsigned>(_mm_movemask_epi8(marks));
+    return {(piece_bits & ~space_bits) | other_bits | non_ascii, piece_bits, non_ascii, mark_bits};
 }
 #endif
 
@@ -220,25 +227,27 @@ inline byte_masks classify_16(__m128i chunk) noexcept {
 
 // The masks of the 64 bytes at p.
 // Example: for a block that starts "ab, 7c", word has bits 0, 1, 4 and 5
-// set, piece bits 0, 1, 3 and 5.
+// set, piece bits 0, 1, 3 and 5, mark bit 2.
 [[nodiscard]] inline byte_masks classify_64_plain(const char* p) noexcept {
-    byte_masks masks{0, 0, 0};
+    byte_masks masks{0, 0, 0, 0};
     for (unsigned i = 0; i < 64; ++i) {
         masks.word |= std::uint64_t{is_word_byte(p[i])} << i;
         masks.piece |= std::uint64_t{is_piece_byte(p[i])} << i;
         masks.non_ascii |= std::uint64_t{static_cast<unsigned char>(p[i]) >= 0x80} << i;
+        masks.mark |= std::uint64_t{is_separator_mark(p[i])} << i;
     }
     return masks;
 }
 
 [[nodiscard]] inline byte_masks classify_64(const char* p) noexcept {
 #if QUILLTHORN_SSE2
-    byte_masks masks{0, 0, 0};
+    byte_masks masks{0, 0, 0, 0};
     for (unsigned i = 0; i < 4; ++i) {
         const byte_masks part = classify_16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)));
         masks.word |= part.word << (16 * i);
         masks.piece |= part.piece << (16 * i);
         masks.non_ascii |= part.non_ascii << (16 * i);
+        masks.mark |= part.mark << (16 * i);
     }
     return masks;
 #else

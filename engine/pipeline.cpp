@@ -48,9 +48,6 @@ using detail::word_cache;
 
 constexpr bool is_ascii_letter(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// The marks that separators write; '?' belongs to words, since keys hold it.
-constexpr bool is_separator_mark(char c) noexcept { return c == '.' || c == ',' || c == '!' || c == ';'; }
-
 // Appends to a string through a pointer: room() makes room ahead of the
 // writes (with 16 bytes to spare, for copies of whole 16-byte blocks), and
 // the string is cut back to what was written when the writer goes.
@@ -475,7 +472,7 @@ void translation_stream::state::add_gap(writer& out, std::size_t begin, std::siz
     char* p = start;
     for (std::size_t pos = begin; pos < end; ++pos) {
         *p = text[pos];
-        p += is_separator_mark(text[pos]) ? 1 : 0;
+        p += detail::is_separator_mark(text[pos]) ? 1 : 0;
     }
     if (p != start) {
         out.wrote(p);
@@ -519,15 +516,28 @@ std::size_t translation_stream::state::add_block(writer& out, std::size_t base) 
         }
         rest &= ~std::uint64_t{0} << end;
     }
+    // The bytes between words, as add_gap takes them, from the masks: the
+    // marks among them are written.
+    const auto add_gap_here = [&](std::size_t begin, std::size_t end) {
+        if (begin == end) return;
+        if (end == begin + 1 && text[begin] == ' ' && since_word == gap::none) {
+            since_word = gap::one_space;
+            return;
+        }
+        since_word = gap::parted;
+        if (!held.empty()) flush_held(out);
+        const std::uint64_t below_end = end - base == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (end - base)) - 1;
+        std::uint64_t marks = masks.mark & below_end & ~((std::uint64_t{1} << (begin - base)) - 1);
+        if (marks == 0) return;
+        char* p = out.room(64);
+        for (; marks != 0; marks &= marks - 1) *p++ = text[base + static_cast<unsigned>(std::countr_zero(marks))];
+        out.wrote(p);
+        emitted = true;
+    };
     std::size_t pos = base;
     for (std::size_t i = 0; i < count; ++i) {
         const found_word& word = found[i];
-        // The bytes before it: most often one space.
-        if (word.begin == pos + 1 && text[pos] == ' ' && since_word == gap::none) {
-            since_word = gap::one_space;
-        } else {
-            add_gap(out, pos, word.begin);
-        }
+        add_gap_here(pos, word.begin);
         pos = word.end;
         since_word = gap::none;
         if (!word.has_piece_bytes) {
@@ -546,7 +556,7 @@ std::size_t translation_stream::state::add_block(writer& out, std::size_t base) 
         add_word(out, word.begin, word.end, word.code, e);
         if (whole) return pos;
     }
-    add_gap(out, pos, next);
+    add_gap_here(pos, next);
     return next;
 }
 

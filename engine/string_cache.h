@@ -3,6 +3,7 @@
 // long text asks for again and again (internal to the engine).
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -32,11 +33,10 @@ inline std::uint64_t pack(const char* p, std::size_t n) noexcept {
 }  // namespace bytes
 
 // hash_bytes of a text of n <= 16 bytes given as its packed halves
-// (bytes::pack of the first eight, and of the rest).
+// (bytes::pack of the first eight, and of the rest). Multiplying leaves the
+// high bits well mixed, and those are the ones the cache uses.
 [[nodiscard]] inline std::uint64_t hash_packed(std::uint64_t low, std::uint64_t high) noexcept {
-    std::uint64_t h = (low ^ 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
-    h = (h ^ (h >> 31) ^ high) * 0x94D049BB133111EBull;
-    return h ^ (h >> 29);
+    return low * 0x9E3779B97F4A7C15ull ^ high * 0xC2B2AE3D27D4EB4Full;
 }
 
 [[nodiscard]] inline std::uint64_t hash_bytes(std::string_view text) noexcept {
@@ -124,7 +124,7 @@ public:
     [[nodiscard]] const entry* find(std::string_view key, const key_code& code) const noexcept {
         if (slots_.empty()) return nullptr;
         if (key.size() > longest_short_key) return find_long(key, code);
-        for (std::size_t i = code.hash & mask_;; i = (i + 1) & mask_) {
+        for (std::size_t i = code.hash >> shift_;; i = (i + 1) & mask_) {
             const entry& e = slots_[i];
             const std::uint64_t low = bytes::load_le64(e.key);
             if (low == code.low && bytes::load_le64(e.key + 8) == code.high && (e.form & long_key) == 0) return &e;
@@ -134,7 +134,7 @@ public:
 
     // Starts fetching the slot where a find for code begins.
     void prefetch(const key_code& code) const noexcept {
-        if (!slots_.empty()) detail::prefetch(&slots_[code.hash & mask_]);
+        if (!slots_.empty()) detail::prefetch(&slots_[code.hash >> shift_]);
     }
 
     // Whether an entry of these sizes may be inserted before clear().
@@ -198,6 +198,7 @@ public:
     void clear() {
         slots_.clear();
         mask_ = count_ = 0;
+        shift_ = 64;
         chunks_.clear();
         chunk_next_ = nullptr;
         chunk_left_ = 0;
@@ -273,13 +274,13 @@ private:
     [[nodiscard]] bool needs_more_slots() const noexcept { return (count_ + 1) * 4 > slots_.size() * 3; }
 
     void place(std::uint64_t hash, const entry& e) noexcept {
-        std::size_t i = hash & mask_;
+        std::size_t i = hash >> shift_;
         while (bytes::load_le64(slots_[i].key) != 0) i = (i + 1) & mask_;
         slots_[i] = e;
     }
 
     const entry* find_long(std::string_view key, const key_code& code) const noexcept {
-        for (std::size_t i = code.hash & mask_;; i = (i + 1) & mask_) {
+        for (std::size_t i = code.hash >> shift_;; i = (i + 1) & mask_) {
             const entry& e = slots_[i];
             const std::uint64_t low = bytes::load_le64(e.key);
             if (low == 0) return nullptr;
@@ -296,6 +297,7 @@ private:
         std::vector<entry> old = std::move(slots_);
         slots_.assign(std::max(first_slots, old.size() * 2), entry{});
         mask_ = slots_.size() - 1;
+        shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots_.size()));
         for (const entry& e : old)
             if (bytes::load_le64(e.key) != 0) place(hash_of(e), e);
     }
@@ -304,6 +306,7 @@ private:
     bool values_in_arena_;
     std::vector<entry> slots_;
     std::size_t mask_ = 0;
+    unsigned shift_ = 64;  // a hash's first slot is its top bits
     std::size_t count_ = 0;
     std::vector<std::unique_ptr<char[]>> chunks_;
     char* chunk_next_ = nullptr;

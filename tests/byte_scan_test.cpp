@@ -76,6 +76,7 @@ TEST(ByteScan, WordRunsEndAtTheFirstSeparator) {
     for (const byte_masks& masks : {classify_64(block.data()), classify_64_plain(block.data())}) {
         EXPECT_EQ(masks.word, 0b110011u);
         EXPECT_EQ(masks.piece, 0b101011u);
+        EXPECT_EQ(masks.mark, 0b100u);
     }
 }
 
@@ -91,7 +92,7 @@ TEST(ByteScan, PieceEndStopsAtTheFirstOtherByte) {
 // the characters the scanners look for made common.
 TEST(ByteScan, AgreeWithAByteLoopEverywhere) {
     std::mt19937 random(11);
-    const std::string_view common = " '?azAZ09_@[`{/:";
+    const std::string_view common = " '?azAZ09_@[`{/:.,!;";
     for (int round = 0; round < 3000; ++round) {
         std::string text(random() % 150, '\0');
         for (char& c : text) {
@@ -108,17 +109,19 @@ TEST(ByteScan, AgreeWithAByteLoopEverywhere) {
             ASSERT_EQ(scan_word(text, pos), run) << "round " << round << " from " << pos;
             ASSERT_EQ(scan_word_plain(text, pos), run) << "round " << round << " from " << pos;
             if (pos + 64 <= text.size()) {
-                byte_masks expected{0, 0, 0};
+                byte_masks expected{0, 0, 0, 0};
                 for (unsigned i = 0; i < 64; ++i) {
                     const char c = text[pos + i];
                     expected.word |= std::uint64_t{is_word_byte(c)} << i;
                     expected.piece |= std::uint64_t{is_piece_byte(c)} << i;
                     expected.non_ascii |= std::uint64_t{static_cast<unsigned char>(c) >= 0x80} << i;
+                    expected.mark |= std::uint64_t{c == '.' || c == ',' || c == '!' || c == ';'} << i;
                 }
                 for (const byte_masks& masks : {classify_64(text.data() + pos), classify_64_plain(text.data() + pos)}) {
                     ASSERT_EQ(masks.word, expected.word) << "round " << round << " from " << pos;
                     ASSERT_EQ(masks.piece, expected.piece) << "round " << round << " from " << pos;
                     ASSERT_EQ(masks.non_ascii, expected.non_ascii) << "round " << round << " from " << pos;
+                    ASSERT_EQ(masks.mark, expected.mark) << "round " << round << " from " << pos;
                 }
             }
             const std::size_t ascii = ascii_end_by_bytes(text, pos);
