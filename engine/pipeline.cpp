@@ -636,14 +636,25 @@ translation_stream& translation_stream::operator=(translation_stream&&) noexcept
 void translation_stream::feed(std::string_view bytes, std::string& out) {
     state& s = *state_;
     writer w(out);
-    if (s.carry.empty()) {
-        const std::size_t consumed = s.process(bytes, false, w);
-        s.carry.assign(bytes.substr(consumed));
-        return;
+    std::size_t from = 0;  // where in bytes what is held back starts
+    if (!s.carry.empty()) {
+        // Give what the last call held back a little of the input at a time,
+        // until what is held back lies wholly in the input: copying all of
+        // it behind the held-back bytes would cost a pass over the input.
+        std::size_t taken = 0;
+        for (;;) {
+            const std::size_t more = std::min(bytes.size() - taken, std::max(s.carry.size(), std::size_t{256}));
+            s.carry.append(bytes.substr(taken, more));
+            taken += more;
+            s.carry.erase(0, s.process(s.carry, false, w));
+            if (taken == bytes.size()) return;
+            if (s.carry.size() <= taken) break;
+        }
+        from = taken - s.carry.size();
+        s.carry.clear();
     }
-    s.carry.append(bytes);
-    const std::size_t consumed = s.process(s.carry, false, w);
-    s.carry.erase(0, consumed);
+    const std::size_t consumed = s.process(bytes.substr(from), false, w);
+    s.carry.assign(bytes.substr(from + consumed));
 }
 
 void translation_stream::finish(std::string& out) {
