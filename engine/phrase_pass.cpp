@@ -174,15 +174,21 @@ struct key_automaton {
         if (text.empty()) return;
         const auto byte = [](char c) { return std::size_t{static_cast<unsigned char>(c)}; };
         const std::size_t n = text.size();
+        // The parts are listed by their edge byte; most are ruled out by the
+        // byte next to it before the whole part is compared.
         if (left_tail1.test(byte(text.back())) || (n >= 2 && left_tail2.test(byte(text[n - 2]) << 8 | byte(text.back())))) {
             for (std::uint8_t i : parts_by_left_end[byte(text.back())]) {
                 const space_part& part = space_parts[i];
+                const std::size_t m = part.left.size();
+                if (m >= 2 && (n < m || text[n - 2] != part.left[m - 2])) continue;
                 if (part.row >= first_row && part.row <= last_row && text.ends_with(part.left)) ends.set(i);
             }
         }
         if (right_head1.test(byte(text.front())) || (n >= 2 && right_head2.test(byte(text[0]) << 8 | byte(text[1])))) {
             for (std::uint8_t i : parts_by_right_start[byte(text.front())]) {
                 const space_part& part = space_parts[i];
+                const std::size_t m = part.right.size();
+                if (m >= 2 && (n < m || text[1] != part.right[1])) continue;
                 if (part.row >= first_row && part.row <= last_row && text.starts_with(part.right)) starts.set(i);
             }
         }

@@ -251,6 +251,7 @@ struct translation_stream::state {
     std::size_t process(std::string_view input, bool input_ends, writer& out);
     std::size_t add_block(writer& out, std::size_t base);
     void add_gap(writer& out, std::size_t begin, std::size_t end);
+    void part_words(writer& out, std::size_t base, std::uint64_t marks);
 
     // Words.
     void add_word(writer& out, std::size_t begin, std::size_t end, const word_cache::key_code& code,
@@ -480,6 +481,17 @@ void translation_stream::state::add_gap(writer& out, std::size_t begin, std::siz
     }
 }
 
+// Words parted by what lies between them: held words are written, then the
+// marks among those bytes (the bits of marks, in the block at base).
+void translation_stream::state::part_words(writer& out, std::size_t base, std::uint64_t marks) {
+    if (!held.empty()) flush_held(out);
+    if (marks == 0) return;
+    char* p = out.room(64);
+    for (; marks != 0; marks &= marks - 1) *p++ = text[base + static_cast<unsigned>(std::countr_zero(marks))];
+    out.wrote(p);
+    emitted = true;
+}
+
 // The common case: the words that lie wholly in the 64 bytes from base,
 // with the bytes between them. Their cache slots are fetched together first:
 // waiting for those is most of what a word costs. Returns where to go on: at
@@ -516,23 +528,17 @@ std::size_t translation_stream::state::add_block(writer& out, std::size_t base) 
         }
         rest &= ~std::uint64_t{0} << end;
     }
-    // The bytes between words, as add_gap takes them, from the masks: the
-    // marks among them are written.
+    // The bytes before each word, and after the last, as add_gap takes
+    // them, but from the masks.
     const auto add_gap_here = [&](std::size_t begin, std::size_t end) {
-        if (begin == end) return;
         if (end == begin + 1 && text[begin] == ' ' && since_word == gap::none) {
             since_word = gap::one_space;
-            return;
+        } else if (end != begin) {
+            since_word = gap::parted;
+            const std::uint64_t below_end = end - base == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (end - base)) - 1;
+            const std::uint64_t marks = masks.mark & below_end & ~((std::uint64_t{1} << (begin - base)) - 1);
+            if (!held.empty() || marks != 0) part_words(out, base, marks);
         }
-        since_word = gap::parted;
-        if (!held.empty()) flush_held(out);
-        const std::uint64_t below_end = end - base == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (end - base)) - 1;
-        std::uint64_t marks = masks.mark & below_end & ~((std::uint64_t{1} << (begin - base)) - 1);
-        if (marks == 0) return;
-        char* p = out.room(64);
-        for (; marks != 0; marks &= marks - 1) *p++ = text[base + static_cast<unsigned>(std::countr_zero(marks))];
-        out.wrote(p);
-        emitted = true;
     };
     std::size_t pos = base;
     for (std::size_t i = 0; i < count; ++i) {
@@ -544,11 +550,11 @@ std::size_t translation_stream::state::add_block(writer& out, std::size_t base) 
             add_token_word(out, word.begin, word.end, word.non_ascii);
             continue;
         }
-        // Most words: kept in the slot, with no key part that could join
-        // them to a word held before or to the next.
+        // Most words: kept in the slot, and no key can join them to a word
+        // held before or to the next.
         const word_cache::entry* e = cache.find(words_at(word.begin, word.end), word.code);
         if (e != nullptr && (e->info & may_join_next) == 0 && word_cache::value_in_slot(*e) &&
-            (held.empty() || parts_of(e->info) == nullptr)) {
+            (held.empty() || !detail::may_join(held.back().parts, parts_of(e->info)))) {
             if (!held.empty()) flush_held(out);
             write_from_slot(out, *e, word.end - word.begin);
             continue;
