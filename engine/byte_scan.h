@@ -100,6 +100,60 @@ inline void prefetch(const void* p) noexcept {
     return ascii_end_plain(text, pos);
 }
 
+// A character boundary at or after pos (itself a boundary) such that the
+// bytes from pos to it are well-formed UTF-8: how far the text can be taken
+// as valid without decoding it character by character. The plain form takes
+// runs of ASCII; the SSE2 form also runs of characters from U+0080 up,
+// stopping short of any byte it does not vouch for (E0, ED, F0 and F4 lead
+// characters whose second byte has a narrower range, and anything
+// ill-formed), for a decoder to look at.
+// Example: skip_valid_utf8("ab\xFF", 0) == 2.
+[[nodiscard]] inline std::size_t skip_valid_utf8_plain(std::string_view text, std::size_t pos) noexcept {
+    return ascii_end_plain(text, pos);
+}
+
+[[nodiscard]] inline std::size_t skip_valid_utf8(std::string_view text, std::size_t pos) noexcept {
+#if QUILLTHORN_SSE2
+    const __m128i sign = _mm_set1_epi8(static_cast<char>(0x80));
+    // Bytes in [low, high], as a mask of 16 bits.
+    const auto in_range = [&](__m128i chunk, int first, int last) {
+        const __m128i offset = _mm_xor_si128(_mm_sub_epi8(chunk, _mm_set1_epi8(static_cast<char>(first))), sign);
+        return static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_cmplt_epi8(offset, _mm_set1_epi8(static_cast<char>(last - first + 1 - 128)))));
+    };
+    std::size_t boundary = pos;
+    std::uint32_t carry = 0;  // continuation bytes owed by a character begun in the last chunk
+    for (; pos + 16 <= text.size(); pos += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos));
+        const auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(chunk));
+        if (high == 0 && carry == 0) {
+            boundary = pos + 16;
+            continue;
+        }
+        const std::uint32_t continuation = in_range(chunk, 0x80, 0xBF);
+        const std::uint32_t lead2 = in_range(chunk, 0xC2, 0xDF);
+        const std::uint32_t lead3 = in_range(chunk, 0xE0, 0xEF);
+        const std::uint32_t lead4 = in_range(chunk, 0xF0, 0xF4);
+        const auto narrow = static_cast<std::uint32_t>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(0xE0))),
+                                      _mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(0xED)))),
+                         _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(0xF0))),
+                                      _mm_cmpeq_epi8(chunk, _mm_set1_epi8(static_cast<char>(0xF4)))))));
+        const std::uint32_t leads = lead2 | lead3 | lead4;
+        // The continuation bytes that the leads call for must be exactly
+        // the continuation bytes there are; any other byte outside ASCII is
+        // ill-formed.
+        const std::uint32_t owed = (leads << 1 | (lead3 | lead4) << 2 | lead4 << 3 | carry);
+        if ((high & ~(continuation | leads)) != 0 || narrow != 0 || (owed & 0xFFFF) != continuation) break;
+        carry = owed >> 16;
+        boundary = carry == 0 ? pos + 16 : pos + 31 - static_cast<std::size_t>(std::countl_zero(leads));
+    }
+    return boundary;
+#else
+    return skip_valid_utf8_plain(text, pos);
+#endif
+}
+
 // The characters that table keys and values are made of: ASCII letters, the
 // space, the apostrophe and the question mark.
 [[nodiscard]] constexpr bool is_piece_byte(char c) noexcept {

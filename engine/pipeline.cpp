@@ -155,7 +155,7 @@ void write_tokens(std::string_view phrased, std::string& out) {
 void render_text(std::string_view text, std::string& contracted, fresh_rendering& rendered) {
     rendered.text.clear();
     rendered.parts = {};
-    if (std::none_of(text.begin(), text.end(), detail::is_piece_byte)) {
+    if (std::none_of(text.begin(), text.end(), [](char c) { return detail::is_piece_byte(c); })) {
         // No contraction and no key can lie in it (words of other scripts).
         write_tokens(text, rendered.text);
         return;
@@ -603,13 +603,11 @@ std::size_t translation_stream::state::process(std::string_view input, bool inpu
                 return from;
             }
             const std::string_view word = words_at(begin, end);
-            if (std::any_of(word.begin(), word.end(), detail::is_piece_byte)) {
+            if (std::any_of(word.begin(), word.end(), [](char c) { return detail::is_piece_byte(c); })) {
                 const word_cache::key_code code = code_at(begin, end);
                 add_word(out, begin, end, code, cache.find(word, code));
             } else {
-                add_token_word(out, begin, end, !std::all_of(word.begin(), word.end(), [](char c) {
-                    return static_cast<unsigned char>(c) < 0x80;
-                }));
+                add_token_word(out, begin, end, detail::ascii_end(word, 0) != word.size());
             }
             since_word = gap::none;
             next = end;

@@ -31,17 +31,14 @@ bool is_incomplete_tail(std::string_view text, std::size_t pos) noexcept {
 }
 
 std::size_t find_invalid_utf8(std::string_view text) noexcept {
-    std::size_t pos = detail::ascii_end(text, 0);
-    while (pos < text.size()) {
-        // Characters outside ASCII come in runs (words of other scripts).
-        while (pos < text.size() && static_cast<unsigned char>(text[pos]) >= 0x80) {
-            const decoded_char d = decode_utf8_fast(text, pos);
-            if (d.code_point == invalid_char) return pos;
-            pos += d.length;
-        }
-        pos = detail::ascii_end(text, pos);
+    std::size_t pos = 0;
+    for (;;) {
+        pos = detail::skip_valid_utf8(text, pos);
+        if (pos == text.size()) return std::string_view::npos;
+        const decoded_char d = decode_utf8_fast(text, pos);
+        if (d.code_point == invalid_char) return pos;
+        pos += d.length;
     }
-    return std::string_view::npos;
 }
 
 void append_utf8(char32_t c, std::string& out) {

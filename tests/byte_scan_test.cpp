@@ -9,9 +9,11 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/byte_scan.h"
 #include "engine/string_cache.h"
+#include "engine/unicode_text.h"
 
 namespace {
 
@@ -129,6 +131,38 @@ TEST(ByteScan, AgreeWithAByteLoopEverywhere) {
             ASSERT_EQ(ascii_end_plain(text, pos), ascii) << "round " << round << " from " << pos;
         }
     }
+}
+
+// How far the text is taken as valid UTF-8 without decoding: always to a
+// character boundary, never past an ill-formed byte, and past long runs of
+// well-formed characters outside ASCII.
+TEST(ByteScan, SkipsOnlyWellFormedUtf8) {
+    std::mt19937 random(13);
+    const std::vector<std::string> pieces = {"a", " ", "\u00e9", "\u0436", "\u6f22", "\u0800", "\ud55c", "\U0001F600",
+                                             "\U00100000", "\xC3", "\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                                             "\xE6\xBC", "\xC0\xAF", "\xFF", "\xF5\x80\x80\x80"};
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const std::size_t parts = random() % 40;
+        for (std::size_t i = 0; i < parts; ++i) {
+            text += pieces[random() % 20 == 0 ? random() % pieces.size() : random() % 5];
+        }
+        for (const auto skip : {skip_valid_utf8, skip_valid_utf8_plain}) {
+            const std::size_t end = skip(text, 0);
+            ASSERT_LE(end, text.size());
+            std::size_t pos = 0;
+            while (pos < end) {
+                const quillthorn::unicode::decoded_char d = quillthorn::unicode::decode_utf8(text, pos);
+                ASSERT_NE(d.code_point, quillthorn::unicode::invalid_char) << "round " << round << " at " << pos;
+                pos += d.length;
+            }
+            ASSERT_EQ(pos, end) << "round " << round << ": not at a character boundary";
+        }
+    }
+    std::string cyrillic;
+    for (int i = 0; i < 100; ++i) cyrillic += "\u0436";
+    EXPECT_GE(skip_valid_utf8(cyrillic + "\xFF", 0), QUILLTHORN_SSE2 ? 184u : 0u);
+    EXPECT_EQ(skip_valid_utf8(cyrillic + "\xFF", 0) % 2, 0u);
 }
 
 }  // namespace
