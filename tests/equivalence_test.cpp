@@ -42,6 +42,7 @@ public:
         static const std::vector<std::string> extras = {
             ".", ",", "!", "?", ";", ":", "-", "\n", "\t", "2", "_", "\"", "(", ")", "\u00e9", "\u0301",
             "\u6f22", "\u00bd", "\u2019", "\u3000", "\u039f\u03a3", "\u0130", "\u00df", "\u01c5", "\xFF",
+            "\u041f\u0440\u0438\u0432\u0435\u0442", "\u00e9t\u00e9", "M\u00fcller", "\u00ab", "\u2014", "\u3002", "  ",
             "\xE6\xBC", "\xC0\xAF", "\xED\xA0\x80", "\x80", std::string(1, '\0'),
         };
         std::string out;
@@ -101,6 +102,17 @@ TEST(Equivalence, RenderingMatchesTheFourPassDefinition) {
     text_generator generate(2);
     for (int i = 0; i < 5000; ++i) {
         const std::string text = generate.text(1 + generate.pick(20));
+        ASSERT_EQ(quillthorn::translate_to_early_modern_english(text), quillthorn::detail::reference_translate(text))
+            << "text: \"" << text << '"';
+    }
+}
+
+// Texts of a few kilobytes, which the engine reads 64 bytes at a time, with
+// every kind of character and words that keys join across the blocks.
+TEST(Equivalence, LongTextsMatchTheFourPassDefinition) {
+    text_generator generate(5);
+    for (int i = 0; i < 300; ++i) {
+        const std::string text = generate.text(100 + generate.pick(400));
         ASSERT_EQ(quillthorn::translate_to_early_modern_english(text), quillthorn::detail::reference_translate(text))
             << "text: \"" << text << '"';
     }
