@@ -6,31 +6,31 @@
 // 1. Within a short text, one Aho-Corasick scan tells which rows' keys occur.
 //    Rows whose keys do not occur change nothing, so the pass jumps from one
 //    occurring row to the next, rescanning only after a row has rewritten the
-//    text (apply_phrases_direct).
+//    text.
 //
-// 2. A piece falls apart into space-separated words. Keys without a space
+// 2. A text falls apart into space-separated words. Keys without a space
 //    never reach across a space, so words evolve independently unless a key
 //    with a space crosses the single space between two of them. For the key
 //    of row r to cross there, the word on the left must, just before row r,
 //    end with the part of that key before one of its spaces, and the word on
-//    the right must start with the part after the same space. Each word's
-//    result is computed once (memo) together with the set of (row, space)
-//    pairs for which it ends with the left part, and the set for which it
-//    starts with the right part. Neighbours whose sets meet are merged into
-//    one group and rewritten together, until no two neighbouring groups can
-//    interact. The first crossing anywhere would need sets that meet, so the
-//    groups' results, joined, equal the whole piece's.
+//    the right must start with the part after the same space. The pass
+//    records, with each result, the set of (row, space) pairs for which the
+//    text ends with the left part while it is current, and the set for which
+//    it starts with the right part (key_parts). Neighbours whose sets meet
+//    must be rewritten together, as one group; where no two neighbouring
+//    groups' sets meet, the first crossing anywhere is impossible, so the
+//    groups' results, joined, equal the whole text's. The pipeline renders
+//    each distinct word once on this ground.
 
 #include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
+#include <string>
 #include <vector>
 
 #include "engine/passes.h"
-#include "engine/string_cache.h"
 #include "engine/translation_dict.h"
 
 namespace quillthorn::detail {
@@ -235,114 +235,6 @@ std::string run_exact(std::string_view input, Observer observe) {
 
 }  // namespace
 
-class phrase_memo {
-public:
-    // The phrase pass's result for a text, and its key parts (nullptr when it
-    // holds none); both stay valid until trim().
-    struct result {
-        std::string_view text;
-        const key_parts* parts;
-    };
-
-    // readable_end, when given, bounds the memory around text that may be
-    // read, which lets a short text be loaded in one go.
-    result get(std::string_view text, const char* readable_end = nullptr) {
-        const word_cache::key_code code = word_cache::code_of(text, readable_end);
-        if (const word_cache::entry* found = cache_.find(text, code)) return unit_of(*found, text);
-        const key_automaton& keys = automaton();
-        key_parts parts;
-        std::string phrased = run_exact(text, [&](const std::string& state, int first_row, int last_row) {
-            keys.mark_parts(state, first_row, last_row, parts.ends, parts.starts);
-        });
-        std::uint32_t parts_index = 0;
-        if (parts.ends.any() || parts.starts.any()) {
-            parts_.push_back(parts);
-            parts_index = static_cast<std::uint32_t>(parts_.size());
-        }
-        if (!cache_.fits(text, phrased)) {
-            uncached_.push_back(std::move(phrased));  // kept until trim()
-            return {uncached_.back(), parts_index ? &parts_[parts_index - 1] : nullptr};
-        }
-        return unit_of(cache_.insert(text, code, phrased, parts_index), text);
-    }
-
-    // Keeps memory bounded on endless streams of new words. Called between
-    // pieces only, since results are used for one piece.
-    void trim() {
-        if (!uncached_.empty()) uncached_.clear();
-        if (cache_.size() >= most_remembered) {
-            cache_.clear();
-            parts_.clear();
-        }
-    }
-
-    struct group {
-        std::size_t begin;  // byte range of the group's words in the piece
-        std::size_t end;
-        result unit;
-    };
-    std::vector<group> groups;  // scratch for apply_phrases, reused
-
-private:
-    result unit_of(const word_cache::entry& e, std::string_view text) const noexcept {
-        return {word_cache::value_of(e, text), e.info ? &parts_[e.info - 1] : nullptr};
-    }
-
-    // Results are read back after later inserts: they live in the arena.
-    static constexpr std::size_t most_remembered = std::size_t{1} << 17;
-    word_cache cache_{std::size_t{16} << 20, word_cache::values::in_arena};
-    std::deque<key_parts> parts_;
-    std::deque<std::string> uncached_;
-};
-
-void phrase_memo_deleter::operator()(phrase_memo* memo) const noexcept { delete memo; }
-
-phrase_memo_ptr make_phrase_memo() { return phrase_memo_ptr(new phrase_memo); }
-
-std::string apply_phrases_direct(std::string_view text) {
-    return run_exact(text, [](const std::string&, int, int) {});
-}
-
-void apply_phrases(std::string_view piece, phrase_memo& memo, std::string& out) {
-    memo.trim();
-    using group = phrase_memo::group;
-    std::vector<group>& groups = memo.groups;
-    groups.clear();
-    for (std::size_t pos = 0; pos < piece.size();) {
-        if (piece[pos] == ' ') {
-            ++pos;
-            continue;
-        }
-        const std::size_t end = word_end(piece, pos);
-        groups.push_back({pos, end, memo.get(std::string_view(piece.data() + pos, end - pos), piece.data() + piece.size())});
-        pos = end;
-    }
-
-    // Merge neighbours that a key with a space could join, until none can:
-    // each group is checked against the one before it whenever either changes.
-    std::size_t kept = 0;
-    for (std::size_t next = 0; next < groups.size(); ++next) {
-        groups[kept++] = groups[next];
-        while (kept > 1) {
-            group& left = groups[kept - 2];
-            const group& right = groups[kept - 1];
-            if (right.begin != left.end + 1 || !may_join(left.unit.parts, right.unit.parts)) break;
-            left.end = right.end;
-            left.unit = memo.get(piece.substr(left.begin, left.end - left.begin));
-            --kept;
-        }
-    }
-    groups.resize(kept);
-
-    std::size_t copied = 0;
-    for (const group& g : groups) {
-        out.append(piece.substr(copied, g.begin - copied));  // the spaces before it
-        out.append(g.unit.text);
-        copied = g.end;
-    }
-    out.append(piece.substr(copied));
-}
-
 phrased_text apply_phrases_with_parts(std::string_view text) {
     const key_automaton& keys = automaton();
     phrased_text phrased;
@@ -351,7 +243,5 @@ phrased_text apply_phrases_with_parts(std::string_view text) {
     });
     return phrased;
 }
-
-void trim_phrase_memo(phrase_memo& memo) { memo.trim(); }
 
 }  // namespace quillthorn::detail

@@ -18,11 +18,15 @@
 //     this is the path nearly every word takes, one lookup and one copy;
 //   - a word that a key might join to the next is held until the next word
 //     is known; neighbours that a key could join are rendered as one group,
-//     and the group is held in turn while a key might join it to the next.
+//     and the group is held in turn while a key might join it to the next;
+//   - a word without piece bytes (no ASCII letter, apostrophe or question
+//     mark: numbers, and most words of other scripts) holds no contraction
+//     or key and joins nothing: the word pass alone renders it, without the
+//     cache, and mostly gives it back as it is.
 // A chain of groups past a kilobyte is rendered whole up to the next
 // separator, in one go, so that its cost does not grow with its square.
 //
-// Most of the time goes to fetching cache slots from memory, so the text is
+// Much of the time goes to fetching cache slots from memory, so the text is
 // read 64 bytes at a time: the words of a block are found from bit masks,
 // and their slots fetched together, before any of them is looked up.
 

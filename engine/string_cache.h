@@ -63,10 +63,8 @@ inline std::uint64_t pack(const char* p, std::size_t n) noexcept {
 // caller's own.
 //
 // Entries are handed out as copies, which stay usable until clear(): the
-// arena never moves. A value kept in the slot is read from the entry (or,
-// when it equals the key, from the key the caller passes); a cache made with
-// values::in_arena keeps every value in the arena instead, so that the views
-// value_of gives stay valid until clear() whatever happens to the entry.
+// arena never moves. A value kept in the slot is read from the entry, or,
+// when it equals the key, from the key the caller passes.
 //
 // Example:
 //   word_cache cache(1 << 20);
@@ -115,11 +113,8 @@ public:
         return {low, high, hash_packed(low, high)};
     }
 
-    enum class values { in_slot, in_arena };
-
     // max_bytes bounds the slots and the arena together.
-    explicit word_cache(std::size_t max_bytes, values where = values::in_slot)
-        : max_bytes_(max_bytes), values_in_arena_(where == values::in_arena) {}
+    explicit word_cache(std::size_t max_bytes) : max_bytes_(max_bytes) {}
 
     [[nodiscard]] const entry* find(std::string_view key, const key_code& code) const noexcept {
         if (slots_.empty()) return nullptr;
@@ -150,7 +145,7 @@ public:
         if (needs_more_slots()) grow();
         entry added{};
         added.info = info;
-        const bool same = value == key && !values_in_arena_;
+        const bool same = value == key;
         if (key.size() > longest_short_key) {
             store_le64(added.key, code.low);
             store_pointer(added.key + 8, store_record(key, same ? std::string_view() : value));
@@ -159,7 +154,7 @@ public:
             std::memcpy(added.key, key.data(), key.size());
             if (same) {
                 added.form = value_is_key;
-            } else if (value.size() <= sizeof added.value && !values_in_arena_) {
+            } else if (value.size() <= sizeof added.value) {
                 std::memcpy(added.value, value.data(), value.size());
                 added.form = static_cast<std::uint8_t>(value.size());
             } else {
@@ -303,7 +298,6 @@ private:
     }
 
     std::size_t max_bytes_;
-    bool values_in_arena_;
     std::vector<entry> slots_;
     std::size_t mask_ = 0;
     unsigned shift_ = 64;  // a hash's first slot is its top bits

@@ -105,20 +105,23 @@ TEST(WordCache, GrowsToItsBoundKeepingEveryEntry) {
     EXPECT_TRUE(cache.fits("x", "y"));
 }
 
-// With values in the arena, a view taken early stays valid while the slots
-// grow and move.
-TEST(WordCache, ArenaValuesOutliveGrowth) {
-    word_cache cache(1 << 22, word_cache::values::in_arena);
-    const word_cache::entry first = cache.insert("you", word_cache::code_of("you"), "thou", 0);
-    const std::string_view first_value = word_cache::value_of(first, std::string("you"));
-    const word_cache::entry same = cache.insert("same", word_cache::code_of("same"), "same", 0);
-    const std::string_view same_value = word_cache::value_of(same, std::string("same"));
+// Entries handed out stay usable, their views too, while the slots grow and
+// move: values in the arena never move.
+TEST(WordCache, EntriesOutliveGrowth) {
+    word_cache cache(1 << 22);
+    const std::string long_key = "a key longer than sixteen bytes";
+    const word_cache::entry in_slot = cache.insert("you", word_cache::code_of("you"), "thou", 0);
+    const word_cache::entry in_arena =
+        cache.insert(long_key, word_cache::code_of(long_key), "a value longer than eleven", 0);
+    const std::string_view arena_value = word_cache::value_of(in_arena, long_key);
     for (int i = 0; i < 20000; ++i) {
         const std::string key = "k" + std::to_string(i);
         cache.insert(key, word_cache::code_of(key), "v", 0);
     }
-    EXPECT_EQ(first_value, "thou");
-    EXPECT_EQ(same_value, "same");
+    EXPECT_EQ(word_cache::value_of(in_slot, "you"), "thou");
+    EXPECT_EQ(arena_value, "a value longer than eleven");
+    EXPECT_EQ(word_cache::value_of(*cache.find(long_key, word_cache::code_of(long_key)), long_key),
+              "a value longer than eleven");
 }
 
 }  // namespace
