@@ -132,9 +132,11 @@ public:
         if (!slots_.empty()) detail::prefetch(&slots_[code.hash >> shift_]);
     }
 
-    // Whether an entry of these sizes may be inserted before clear().
+    // Whether the entry may be inserted before clear(): a key the cache can
+    // keep, sizes within bounds, and room.
     [[nodiscard]] bool fits(std::string_view key, std::string_view value) const noexcept {
         if (key.empty() || key.size() > longest || value.size() > longest) return false;
+        if (key.find('\0') != std::string_view::npos) return false;  // a short key is kept zero-padded
         std::size_t slot_bytes = slots_.size() * sizeof(entry);
         if (needs_more_slots()) slot_bytes = std::max(first_slots, slots_.size() * 2) * sizeof(entry);
         return slot_bytes + arena_bytes_ + std::max(chunk_size, record_size(key, value)) <= max_bytes_;

@@ -103,6 +103,7 @@ TEST(WordCache, GrowsToItsBoundKeepingEveryEntry) {
     cache.clear();
     EXPECT_EQ(find(cache, keys.front()), nullptr);
     EXPECT_TRUE(cache.fits("x", "y"));
+    EXPECT_FALSE(cache.fits(std::string_view("x\0", 2), "y"));  // keys are kept zero-padded
 }
 
 // Entries handed out stay usable, their views too, while the slots grow and
