@@ -10,7 +10,6 @@
 
 #include <bitset>
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,60 +24,41 @@ namespace quillthorn::detail {
 void apply_contractions(std::string_view piece, bool word_before, bool word_after, std::string& out);
 
 // Phrase pass, the straightforward form: one scan of the whole text per row,
-// in row order. This is the definition the fast form is tested against.
+// in row order. This is the definition apply_phrases_with_parts is tested
+// against.
 // Example: phrase_pass_reference("sad") == "griefful".
 [[nodiscard]] std::string phrase_pass_reference(std::string_view text);
-
-// Remembers the phrase pass's result for the words and word groups it has
-// seen, so that a long text costs about one hash lookup per word.
-class phrase_memo;
-
-struct phrase_memo_deleter {
-    void operator()(phrase_memo* memo) const noexcept;
-};
-using phrase_memo_ptr = std::unique_ptr<phrase_memo, phrase_memo_deleter>;
-
-[[nodiscard]] phrase_memo_ptr make_phrase_memo();
-
-// Phrase pass over one piece; the result equals phrase_pass_reference(piece).
-// Appends it to out.
-void apply_phrases(std::string_view piece, phrase_memo& memo, std::string& out);
 
 // Sets of key parts: bit i stands for the i-th space, in row order, of the
 // keys that hold a space (102 of them).
 using key_part_set = std::bitset<128>;
 
-// How a unit of text could join a neighbour through a key that holds a space:
-// `ends` marks each such space whose left part the unit ends with while the
+// How a text could join a neighbour through a key that holds a space:
+// `ends` marks each such space whose left part the text ends with while the
 // key's row is still to come, `starts` likewise for right parts.
 struct key_parts {
     key_part_set ends;
     key_part_set starts;
 };
 
-// Two neighbouring units, one space apart, can be rewritten apart unless the
+// Two neighbouring texts, one space apart, can be rewritten apart unless the
 // left one's ends meet the right one's starts. nullptr stands for no parts.
 [[nodiscard]] inline bool may_join(const key_parts* left, const key_parts* right) noexcept {
     return left != nullptr && right != nullptr && (left->ends & right->starts).any();
 }
 
-// The phrase pass over one unit of a piece: a run of text between single
-// spaces that is rewritten on its own. Both views stay valid until
-// trim_phrase_memo.
-struct phrase_unit {
-    std::string_view result;
-    const key_parts* parts;  // nullptr when the unit holds no key part
+// The phrase pass over a text, with the key parts it ends and starts with;
+// the text equals phrase_pass_reference(text). Texts one space apart whose
+// parts cannot join (may_join is false) are rewritten apart: the pass over
+// "left right" gives the passes over "left" and "right", joined by a space.
+// Example: apply_phrases_with_parts("thank").text == "thank", with an end
+// part for the space of "thank you"; apply_phrases_with_parts("sad").text ==
+// "griefful", with no part.
+struct phrased_text {
+    std::string text;
+    key_parts parts;
 };
-// remember = false: the caller keeps the result itself; the memo holds it
-// only until trim_phrase_memo.
-[[nodiscard]] phrase_unit apply_phrases_to_unit(std::string_view unit, phrase_memo& memo, bool remember = true);
-
-// Forgets the memo's contents once it has grown large.
-void trim_phrase_memo(phrase_memo& memo);
-
-// The exact phrase pass for a short text without memo: scans only for the
-// rows whose keys still occur, in row order.
-[[nodiscard]] std::string apply_phrases_direct(std::string_view text);
+[[nodiscard]] phrased_text apply_phrases_with_parts(std::string_view text);
 
 // Word pass for one word token made only of letters (well-formed UTF-8):
 // looks the lower-cased word up and restores its case pattern. This is the
@@ -87,7 +67,8 @@ void trim_phrase_memo(phrase_memo& memo);
 [[nodiscard]] std::string translate_word(std::string_view word);
 
 // Appends translate_word(word) to out, without ICU or allocation for words of
-// ASCII letters.
+// ASCII letters and for the words that unicode::word_shape shows come back
+// unchanged.
 void append_translated_word(std::string_view word, std::string& out);
 
 // The whole rendering made the straightforward way: each pass over the whole

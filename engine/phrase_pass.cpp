@@ -6,31 +6,31 @@
 // 1. Within a short text, one Aho-Corasick scan tells which rows' keys occur.
 //    Rows whose keys do not occur change nothing, so the pass jumps from one
 //    occurring row to the next, rescanning only after a row has rewritten the
-//    text (apply_phrases_direct).
+//    text.
 //
-// 2. A piece falls apart into space-separated words. Keys without a space
+// 2. A text falls apart into space-separated words. Keys without a space
 //    never reach across a space, so words evolve independently unless a key
 //    with a space crosses the single space between two of them. For the key
 //    of row r to cross there, the word on the left must, just before row r,
 //    end with the part of that key before one of its spaces, and the word on
-//    the right must start with the part after the same space. Each word's
-//    result is computed once (memo) together with the set of (row, space)
-//    pairs for which it ends with the left part, and the set for which it
-//    starts with the right part. Neighbours whose sets meet are merged into
-//    one group and rewritten together, until no two neighbouring groups can
-//    interact. The first crossing anywhere would need sets that meet, so the
-//    groups' results, joined, equal the whole piece's.
+//    the right must start with the part after the same space. The pass
+//    records, with each result, the set of (row, space) pairs for which the
+//    text ends with the left part while it is current, and the set for which
+//    it starts with the right part (key_parts). Neighbours whose sets meet
+//    must be rewritten together, as one group; where no two neighbouring
+//    groups' sets meet, the first crossing anywhere is impossible, so the
+//    groups' results, joined, equal the whole text's. The pipeline renders
+//    each distinct word once on this ground.
 
 #include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
+#include <string>
 #include <vector>
 
 #include "engine/passes.h"
-#include "engine/string_cache.h"
 #include "engine/translation_dict.h"
 
 namespace quillthorn::detail {
@@ -174,15 +174,21 @@ struct key_automaton {
         if (text.empty()) return;
         const auto byte = [](char c) { return std::size_t{static_cast<unsigned char>(c)}; };
         const std::size_t n = text.size();
+        // The parts are listed by their edge byte; most are ruled out by the
+        // byte next to it before the whole part is compared.
         if (left_tail1.test(byte(text.back())) || (n >= 2 && left_tail2.test(byte(text[n - 2]) << 8 | byte(text.back())))) {
             for (std::uint8_t i : parts_by_left_end[byte(text.back())]) {
                 const space_part& part = space_parts[i];
+                const std::size_t m = part.left.size();
+                if (m >= 2 && (n < m || text[n - 2] != part.left[m - 2])) continue;
                 if (part.row >= first_row && part.row <= last_row && text.ends_with(part.left)) ends.set(i);
             }
         }
         if (right_head1.test(byte(text.front())) || (n >= 2 && right_head2.test(byte(text[0]) << 8 | byte(text[1])))) {
             for (std::uint8_t i : parts_by_right_start[byte(text.front())]) {
                 const space_part& part = space_parts[i];
+                const std::size_t m = part.right.size();
+                if (m >= 2 && (n < m || text[1] != part.right[1])) continue;
                 if (part.row >= first_row && part.row <= last_row && text.starts_with(part.right)) starts.set(i);
             }
         }
@@ -229,118 +235,13 @@ std::string run_exact(std::string_view input, Observer observe) {
 
 }  // namespace
 
-class phrase_memo {
-public:
-    // readable_end, when given, bounds the memory around text that may be
-    // read, which lets a short text be loaded in one go.
-    // remember: keep the result for the next time text comes up.
-    phrase_unit get(std::string_view text, const char* readable_end = nullptr, bool remember = true) {
-        std::uint64_t hash;
-        const word_cache::entry* found;
-        if (text.size() <= 8) {
-            const std::uint64_t packed = bytes::pack_fast(text, readable_end);
-            hash = hash_packed(packed, text.size());
-            found = cache_.find_packed(packed, text.size(), hash);
-        } else {
-            hash = hash_bytes(text);
-            found = cache_.find(text, hash);
-        }
-        if (found != nullptr) return unit_of(*found);
-        const key_automaton& keys = automaton();
-        key_parts parts;
-        std::string result = run_exact(text, [&](const std::string& state, int first_row, int last_row) {
-            keys.mark_parts(state, first_row, last_row, parts.ends, parts.starts);
-        });
-        std::uint32_t parts_index = 0;
-        if (parts.ends.any() || parts.starts.any()) {
-            parts_.push_back(parts);
-            parts_index = static_cast<std::uint32_t>(parts_.size());
-        }
-        if (!remember || !cache_.fits(text, result)) {
-            uncached_.push_back(std::move(result));  // kept until trim()
-            return {uncached_.back(), parts_index ? &parts_[parts_index - 1] : nullptr};
-        }
-        return unit_of(cache_.insert(text, hash, result, parts_index));
-    }
-
-    // Keeps memory bounded on endless streams of new words. Called between
-    // pieces only, since views into the memo live for one piece.
-    void trim() {
-        if (!uncached_.empty()) uncached_.clear();
-        if (cache_.make_room()) parts_.clear();
-    }
-
-    struct group {
-        std::size_t begin;  // byte range of the group's words in the piece
-        std::size_t end;
-        phrase_unit unit;
-    };
-    std::vector<group> groups;  // scratch for apply_phrases, reused
-
-private:
-    phrase_unit unit_of(const word_cache::entry& e) const noexcept {
-        return {cache_.value_of(e), e.info ? &parts_[e.info - 1] : nullptr};
-    }
-
-    word_cache cache_{std::size_t{8} << 20};
-    std::deque<key_parts> parts_;
-    std::deque<std::string> uncached_;
-};
-
-void phrase_memo_deleter::operator()(phrase_memo* memo) const noexcept { delete memo; }
-
-phrase_memo_ptr make_phrase_memo() { return phrase_memo_ptr(new phrase_memo); }
-
-std::string apply_phrases_direct(std::string_view text) {
-    return run_exact(text, [](const std::string&, int, int) {});
+phrased_text apply_phrases_with_parts(std::string_view text) {
+    const key_automaton& keys = automaton();
+    phrased_text phrased;
+    phrased.text = run_exact(text, [&](const std::string& state, int first_row, int last_row) {
+        keys.mark_parts(state, first_row, last_row, phrased.parts.ends, phrased.parts.starts);
+    });
+    return phrased;
 }
-
-void apply_phrases(std::string_view piece, phrase_memo& memo, std::string& out) {
-    memo.trim();
-    using group = phrase_memo::group;
-    std::vector<group>& groups = memo.groups;
-    groups.clear();
-    for (std::size_t pos = 0; pos < piece.size();) {
-        if (piece[pos] == ' ') {
-            ++pos;
-            continue;
-        }
-        const std::size_t end = word_end(piece, pos);
-        groups.push_back({pos, end, memo.get(std::string_view(piece.data() + pos, end - pos), piece.data() + piece.size())});
-        pos = end;
-    }
-
-    // Merge neighbours that a key with a space could join, until none can:
-    // each group is checked against the one before it whenever either changes.
-    std::size_t kept = 0;
-    for (std::size_t next = 0; next < groups.size(); ++next) {
-        groups[kept++] = groups[next];
-        while (kept > 1) {
-            group& left = groups[kept - 2];
-            const group& right = groups[kept - 1];
-            if (right.begin != left.end + 1 || !may_join(left.unit.parts, right.unit.parts)) break;
-            left.end = right.end;
-            left.unit = memo.get(piece.substr(left.begin, left.end - left.begin));
-            --kept;
-        }
-    }
-    groups.resize(kept);
-
-    std::size_t copied = 0;
-    for (const group& g : groups) {
-        out.append(piece.substr(copied, g.begin - copied));  // the spaces before it
-        out.append(g.unit.result);
-        copied = g.end;
-    }
-    out.append(piece.substr(copied));
-}
-
-phrase_unit apply_phrases_to_unit(std::string_view unit, phrase_memo& memo, bool remember) {
-    return memo.get(unit, nullptr, remember);
-}
-
-
-
-void trim_phrase_memo(phrase_memo& memo) { memo.trim(); }
 
 }  // namespace quillthorn::detail

@@ -3,12 +3,10 @@
 // long text asks for again and again (internal to the engine).
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,204 +16,298 @@ namespace quillthorn::detail {
 
 namespace bytes {
 
-// The last 1 to 8 bytes of text (n of them), read without a byte loop and
-// without reading outside text: overlapping loads cover every byte once the
-// length is known.
-inline std::uint64_t tail_bits(const char* p, std::size_t n) noexcept {
-    if (n >= 8) return load_le64(p + n - 8);
-    if (n >= 4) return load_le32(p) | load_le32(p + n - 4) << 32;
-    if (n == 0) return 0;
-    return std::uint64_t{static_cast<unsigned char>(p[0])} | std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
-           std::uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
-}
-
-// The bytes of a text of at most eight bytes as one number, first byte
-// lowest, zero above the text: the same number that masking load_le64 gives
-// where eight bytes may be read.
-inline std::uint64_t pack(const char* p, std::size_t n) noexcept {
-    std::uint64_t v = 0;
-    for (std::size_t i = 0; i < n; ++i) v |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-    return v;
-}
-
 inline std::uint64_t low_mask(std::size_t n) noexcept { return n >= 8 ? ~0ull : (std::uint64_t{1} << (8 * n)) - 1; }
 
-// pack of a text of at most eight bytes; in one load when the memory up to
-// readable_end may be read (nullptr: nothing past the text may).
-inline std::uint64_t pack_fast(std::string_view text, const char* readable_end) noexcept {
-    if (readable_end != nullptr && text.data() + 8 <= readable_end) return load_le64(text.data()) & low_mask(text.size());
-    return pack(text.data(), text.size());
+// The bytes of a text of at most eight bytes as one number, first byte
+// lowest, zero above the text, read without a byte loop and without reading
+// outside the text: overlapping loads cover every byte once the length is
+// known.
+inline std::uint64_t pack(const char* p, std::size_t n) noexcept {
+    if (n >= 8) return load_le64(p);
+    if (n >= 4) return load_le32(p) | load_le32(p + n - 4) << (8 * (n - 4));
+    if (n == 0) return 0;
+    return std::uint64_t{static_cast<unsigned char>(p[0])} | std::uint64_t{static_cast<unsigned char>(p[n / 2])} << (8 * (n / 2)) |
+           std::uint64_t{static_cast<unsigned char>(p[n - 1])} << (8 * (n - 1));
 }
 
 }  // namespace bytes
 
-// hash_bytes of a text of n <= 8 bytes, given bytes::pack of it.
-[[nodiscard]] inline std::uint64_t hash_packed(std::uint64_t packed, std::size_t n) noexcept {
-    std::uint64_t h = (0x9E3779B97F4A7C15ull ^ n ^ packed) * 0x94D049BB133111EBull;
-    return h ^ (h >> 31);
+// hash_bytes of a text of n <= 16 bytes given as its packed halves
+// (bytes::pack of the first eight, and of the rest). Multiplying leaves the
+// high bits well mixed, and those are the ones the cache uses.
+[[nodiscard]] inline std::uint64_t hash_packed(std::uint64_t low, std::uint64_t high) noexcept {
+    return low * 0x9E3779B97F4A7C15ull ^ high * 0xC2B2AE3D27D4EB4Full;
 }
 
 [[nodiscard]] inline std::uint64_t hash_bytes(std::string_view text) noexcept {
-    if (text.size() <= 8) return hash_packed(bytes::pack(text.data(), text.size()), text.size());
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
     const char* p = text.data();
-    std::size_t n = text.size();
-    for (; n > 8; p += 8, n -= 8) {
-        h = (h ^ bytes::load_le64(p)) * 0xBF58476D1CE4E5B9ull;
+    const std::size_t n = text.size();
+    if (n <= 16) {
+        const std::size_t first = std::min<std::size_t>(n, 8);
+        return hash_packed(bytes::pack(p, first), bytes::pack(p + first, n - first));
+    }
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+        h = (h ^ bytes::load_le64(p + i)) * 0xBF58476D1CE4E5B9ull;
         h ^= h >> 29;
     }
-    h = (h ^ bytes::tail_bits(p, n)) * 0x94D049BB133111EBull;
+    h = (h ^ bytes::load_le64(p + n - 8)) * 0x94D049BB133111EBull;
     return h ^ (h >> 31);
 }
 
-// Packed for the processor's caches: 16-byte slots, open addressing, over one
-// byte arena that holds each key followed by its value. The arena moves only
-// in make_room(): entries stay valid until it clears the cache, and the views
-// value_of gives until the next make_room(). Keys and values up to 65535 bytes; each entry carries 32 bits
-// of the caller's own.
+// Open addressing over 32-byte slots. A key of up to 16 bytes and a value of
+// up to 11 are kept in the slot itself, so that a hit reads one place in
+// memory; longer ones go to an arena of fixed chunks beside the slots. Keys
+// are non-empty and hold no NUL byte (a short key is kept zero-padded); keys
+// and values are at most 65535 bytes; each entry carries 32 bits of the
+// caller's own.
+//
+// Entries are handed out as copies, which stay usable until clear(): the
+// arena never moves. A value kept in the slot is read from the entry, or,
+// when it equals the key, from the key the caller passes.
 //
 // Example:
 //   word_cache cache(1 << 20);
-//   const std::uint64_t hash = hash_bytes("you");
-//   cache.insert("you", hash, "thou", 0);
-//   cache.value_of(*cache.find("you", hash)) == "thou"
+//   const word_cache::key_code you = word_cache::code_of("you");
+//   cache.insert("you", you, "thou", 0);
+//   cache.value_of(*cache.find("you", you), "you") == "thou"
 class word_cache {
 public:
     struct entry {
-        std::uint32_t tag;           // high half of the key's hash
-        std::uint32_t offset;        // of the key in the arena
-        std::uint16_t key_length;    // 0 marks a free slot
-        std::uint16_t value_length;  // the value follows the key
-        std::uint32_t info;          // the caller's
+        char key[16];          // a short key, zero after it; a long key's hash and record
+        char value[11];        // a short value; a long one's record
+        std::uint8_t form;     // the short value's length, and the flags below
+        std::uint32_t info;    // the caller's
+    };
+    static_assert(sizeof(entry) == 32);
+
+    // A key as the slots compare it: its bytes packed (up to 16), or its
+    // hash, and the hash that picks its first slot.
+    struct key_code {
+        std::uint64_t low;
+        std::uint64_t high;
+        std::uint64_t hash;
     };
 
     static constexpr std::size_t longest = 0xFFFF;
+    static constexpr std::size_t longest_short_key = 16;
 
-    // The arena starts small and doubles, in make_room(), up to max_capacity.
-    explicit word_cache(std::size_t max_capacity)
-        : max_capacity_(max_capacity), capacity_(std::min(max_capacity, initial_capacity)) {}
-
-    // Whether an entry of these sizes can still be inserted.
-    [[nodiscard]] bool fits(std::string_view key, std::string_view value) const noexcept {
-        return !key.empty() && key.size() <= longest && value.size() <= longest &&
-               used_ + key.size() + value.size() <= capacity_;
+    // The key packed for find and insert. Where memory up to readable_end
+    // may be read, a short key is packed in one or two loads.
+    [[nodiscard]] static key_code code_of(std::string_view key, const char* readable_end = nullptr) noexcept {
+        const char* p = key.data();
+        const std::size_t n = key.size();
+        if (n > longest_short_key) {
+            const std::uint64_t hash = hash_bytes(key);
+            return {hash | 1, 0, hash};  // never 0, the mark of a free slot
+        }
+        std::uint64_t low, high;
+        if (readable_end != nullptr && p + 16 <= readable_end) {
+            low = bytes::load_le64(p) & bytes::low_mask(n);
+            high = n > 8 ? bytes::load_le64(p + 8) & bytes::low_mask(n - 8) : 0;
+        } else {
+            const std::size_t first = std::min<std::size_t>(n, 8);
+            low = bytes::pack(p, first);
+            high = bytes::pack(p + first, n - first);
+        }
+        return {low, high, hash_packed(low, high)};
     }
 
-    [[nodiscard]] const entry* find(std::string_view key, std::uint64_t hash) const noexcept {
-        if (key.size() <= 8) return find_packed(bytes::pack(key.data(), key.size()), key.size(), hash);
+    // max_bytes bounds the slots and the arena together.
+    explicit word_cache(std::size_t max_bytes) : max_bytes_(max_bytes) {}
+
+    [[nodiscard]] const entry* find(std::string_view key, const key_code& code) const noexcept {
         if (slots_.empty()) return nullptr;
-        const auto tag = static_cast<std::uint32_t>(hash >> 32);
-        for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+        if (key.size() > longest_short_key) return find_long(key, code);
+        for (std::size_t i = code.hash >> shift_;; i = (i + 1) & mask_) {
             const entry& e = slots_[i];
-            if (e.key_length == 0) return nullptr;
-            if (e.tag == tag && e.key_length == key.size() && same_bytes(arena_.get() + e.offset, key)) return &e;
+            const std::uint64_t low = bytes::load_le64(e.key);
+            if (low == code.low && bytes::load_le64(e.key + 8) == code.high && (e.form & long_key) == 0) return &e;
+            if (low == 0) return nullptr;
         }
     }
 
-    // find for a key of n <= 8 bytes given as bytes::pack of it, and its hash.
-    [[nodiscard]] const entry* find_packed(std::uint64_t packed, std::size_t n, std::uint64_t hash) const noexcept {
-        if (slots_.empty() || n == 0) return nullptr;
-        const auto tag = static_cast<std::uint32_t>(hash >> 32);
-        const std::uint64_t mask = bytes::low_mask(n);
-        for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
-            const entry& e = slots_[i];
-            if (e.key_length == 0) return nullptr;
-            // The arena has eight bytes of slack, so the load stays inside it.
-            if (e.tag == tag && e.key_length == n && (bytes::load_le64(arena_.get() + e.offset) & mask) == packed) return &e;
-        }
+    // Starts fetching the slot where a find for code begins.
+    void prefetch(const key_code& code) const noexcept {
+        if (!slots_.empty()) detail::prefetch(&slots_[code.hash >> shift_]);
+    }
+
+    // Whether the entry may be inserted before clear(): a key the cache can
+    // keep, sizes within bounds, and room.
+    [[nodiscard]] bool fits(std::string_view key, std::string_view value) const noexcept {
+        if (key.empty() || key.size() > longest || value.size() > longest) return false;
+        if (key.find('\0') != std::string_view::npos) return false;  // a short key is kept zero-padded
+        std::size_t slot_bytes = slots_.size() * sizeof(entry);
+        if (needs_more_slots()) slot_bytes = std::max(first_slots, slots_.size() * 2) * sizeof(entry);
+        return slot_bytes + arena_bytes_ + std::max(chunk_size, record_size(key, value)) <= max_bytes_;
     }
 
     // key must be absent, and fits(key, value).
-    entry insert(std::string_view key, std::uint64_t hash, std::string_view value, std::uint32_t info) {
-        if ((count_ + 1) * 2 > slots_.size()) grow();
-        if (!arena_) {
-            // Zeroed, so every byte may be read; the pages are touched only as used.
-            arena_.reset(static_cast<char*>(std::calloc(capacity_ + 8, 1)));
-            if (!arena_) throw std::bad_alloc();
+    entry insert(std::string_view key, const key_code& code, std::string_view value, std::uint32_t info) {
+        if (needs_more_slots()) grow();
+        entry added{};
+        added.info = info;
+        const bool same = value == key;
+        if (key.size() > longest_short_key) {
+            store_le64(added.key, code.low);
+            store_pointer(added.key + 8, store_record(key, same ? std::string_view() : value));
+            added.form = static_cast<std::uint8_t>(long_key | (same ? value_is_key : 0));
+        } else {
+            std::memcpy(added.key, key.data(), key.size());
+            if (same) {
+                added.form = value_is_key;
+            } else if (value.size() <= sizeof added.value) {
+                std::memcpy(added.value, value.data(), value.size());
+                added.form = static_cast<std::uint8_t>(value.size());
+            } else {
+                store_pointer(added.value, store_record({}, value));
+                added.form = value_in_arena;
+            }
         }
-        const entry added{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(used_),
-                          static_cast<std::uint16_t>(key.size()), static_cast<std::uint16_t>(value.size()), info};
-        std::memcpy(arena_.get() + used_, key.data(), key.size());
-        std::memcpy(arena_.get() + used_ + key.size(), value.data(), value.size());
-        used_ += key.size() + value.size();
-        place(hash, added);
+        place(code.hash, added);
         ++count_;
         return added;
     }
 
-    [[nodiscard]] std::string_view value_of(const entry& e) const noexcept {
-        return std::string_view(arena_.get() + e.offset + e.key_length, e.value_length);
+    // The value of an entry found for key.
+    [[nodiscard]] static std::string_view value_of(const entry& e, std::string_view key) noexcept {
+        if ((e.form & value_is_key) != 0) return key;
+        if ((e.form & long_key) != 0) return record_value(load_pointer(e.key + 8));
+        if ((e.form & value_in_arena) != 0) return record_value(load_pointer(e.value));
+        return std::string_view(e.value, e.form & short_length);
     }
 
-    // Makes room for more entries once the arena is half full: doubles it
-    // while it may grow, and then starts afresh. Returns whether it cleared
-    // the cache. Call it only when no view from value_of is in use.
-    bool make_room() {
-        if (used_ * 2 <= capacity_) return false;
-        if (grow_arena()) return false;
-        clear();
-        return true;
+    // For an entry whose value is held in the slot: 16 bytes that start with
+    // the value, to be copied whole (the bytes past the value belong to the
+    // entry and may be written over afterwards), and the value's length.
+    [[nodiscard]] static bool value_in_slot(const entry& e) noexcept {
+        return (e.form & (long_key | value_in_arena)) == 0;
+    }
+    [[nodiscard]] static const char* slot_value_bytes(const entry& e) noexcept {
+        return (e.form & value_is_key) != 0 ? e.key : e.value;
+    }
+    [[nodiscard]] static std::size_t slot_value_length(const entry& e, std::size_t key_length) noexcept {
+        return (e.form & value_is_key) != 0 ? key_length : e.form & short_length;
     }
 
-    // Doubles the arena if it may still grow; entries stay valid, views from
-    // value_of do not. Returns whether it grew.
-    bool grow_arena() {
-        if (capacity_ >= max_capacity_) return false;
-        const std::size_t grown = std::min(max_capacity_, capacity_ * 2);
-        if (arena_) {
-            char* moved = static_cast<char*>(std::realloc(arena_.get(), grown + 8));
-            if (moved == nullptr) throw std::bad_alloc();
-            (void)arena_.release();
-            arena_.reset(moved);
-            std::memset(moved + capacity_ + 8, 0, grown - capacity_);  // every byte readable, as calloc left them
-        }
-        capacity_ = grown;
-        return true;
-    }
+    [[nodiscard]] std::size_t size() const noexcept { return count_; }
 
     void clear() {
         slots_.clear();
         mask_ = count_ = 0;
-        used_ = 0;
+        shift_ = 64;
+        chunks_.clear();
+        chunk_next_ = nullptr;
+        chunk_left_ = 0;
+        arena_bytes_ = 0;
     }
 
 private:
-    // Keys are mostly short words: compare them without a library call.
-    static bool same_bytes(const char* stored, std::string_view key) noexcept {
-        const char* p = key.data();
-        std::size_t n = key.size();
-        for (; n > 8; p += 8, stored += 8, n -= 8)
-            if (bytes::load_le64(p) != bytes::load_le64(stored)) return false;
-        return bytes::tail_bits(p, n) == bytes::tail_bits(stored, n);
+    static constexpr std::uint8_t short_length = 0x0F;
+    static constexpr std::uint8_t long_key = 0x10;
+    static constexpr std::uint8_t value_in_arena = 0x20;
+    static constexpr std::uint8_t value_is_key = 0x40;
+    static constexpr std::size_t first_slots = 1024;
+    static constexpr std::size_t chunk_size = std::size_t{1} << 16;
+
+    // The first byte lowest, as bytes::load_le64 reads it back.
+    static void store_le64(char* p, std::uint64_t v) noexcept {
+        for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(v >> (8 * i));
+    }
+    static void store_pointer(char* p, const char* pointer) noexcept { std::memcpy(p, &pointer, sizeof pointer); }
+    static const char* load_pointer(const char* p) noexcept {
+        const char* pointer;
+        std::memcpy(&pointer, p, sizeof pointer);
+        return pointer;
+    }
+    static std::size_t load_u16(const char* p) noexcept {
+        std::uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
     }
 
+    // A record in the arena: the key's length and the value's (two bytes
+    // each), then the key's bytes and the value's.
+    static std::size_t record_size(std::string_view key, std::string_view value) noexcept {
+        return 4 + key.size() + value.size();
+    }
+    static std::string_view record_key(const entry& e) noexcept {
+        const char* record = load_pointer(e.key + 8);
+        return std::string_view(record + 4, load_u16(record));
+    }
+    // A long key's record holds no value when the value is the key.
+    static std::string_view record_value(const char* record) noexcept {
+        return std::string_view(record + 4 + load_u16(record), load_u16(record + 2));
+    }
+
+    const char* store_record(std::string_view key, std::string_view value) {
+        const std::size_t size = record_size(key, value);
+        char* record;
+        if (size > chunk_size / 4) {
+            // A large record gets a block of its own; the chunk in use goes on.
+            chunks_.emplace_back(new char[size]);
+            arena_bytes_ += size;
+            record = chunks_.back().get();
+        } else {
+            if (size > chunk_left_) {
+                chunks_.emplace_back(new char[chunk_size]);
+                arena_bytes_ += chunk_size;
+                chunk_next_ = chunks_.back().get();
+                chunk_left_ = chunk_size;
+            }
+            record = chunk_next_;
+            chunk_next_ += size;
+            chunk_left_ -= size;
+        }
+        const auto key_length = static_cast<std::uint16_t>(key.size());
+        const auto value_length = static_cast<std::uint16_t>(value.size());
+        std::memcpy(record, &key_length, 2);
+        std::memcpy(record + 2, &value_length, 2);
+        if (!key.empty()) std::memcpy(record + 4, key.data(), key.size());
+        if (!value.empty()) std::memcpy(record + 4 + key.size(), value.data(), value.size());
+        return record;
+    }
+
+    [[nodiscard]] bool needs_more_slots() const noexcept { return (count_ + 1) * 4 > slots_.size() * 3; }
+
     void place(std::uint64_t hash, const entry& e) noexcept {
-        std::size_t i = hash & mask_;
-        while (slots_[i].key_length != 0) i = (i + 1) & mask_;
+        std::size_t i = hash >> shift_;
+        while (bytes::load_le64(slots_[i].key) != 0) i = (i + 1) & mask_;
         slots_[i] = e;
+    }
+
+    const entry* find_long(std::string_view key, const key_code& code) const noexcept {
+        for (std::size_t i = code.hash >> shift_;; i = (i + 1) & mask_) {
+            const entry& e = slots_[i];
+            const std::uint64_t low = bytes::load_le64(e.key);
+            if (low == 0) return nullptr;
+            if (low == code.low && (e.form & long_key) != 0 && record_key(e) == key) return &e;
+        }
+    }
+
+    static std::uint64_t hash_of(const entry& e) noexcept {
+        if ((e.form & long_key) != 0) return hash_bytes(record_key(e));
+        return hash_packed(bytes::load_le64(e.key), bytes::load_le64(e.key + 8));
     }
 
     void grow() {
         std::vector<entry> old = std::move(slots_);
-        slots_.assign(old.empty() ? 256 : old.size() * 2, entry{});
+        slots_.assign(std::max(first_slots, old.size() * 2), entry{});
         mask_ = slots_.size() - 1;
+        shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots_.size()));
         for (const entry& e : old)
-            if (e.key_length != 0) place(hash_bytes(std::string_view(arena_.get() + e.offset, e.key_length)), e);
+            if (bytes::load_le64(e.key) != 0) place(hash_of(e), e);
     }
 
-    struct release {
-        void operator()(char* p) const noexcept { std::free(p); }
-    };
-
-    static constexpr std::size_t initial_capacity = std::size_t{1} << 16;
-
-    std::size_t max_capacity_;
-    std::size_t capacity_;
+    std::size_t max_bytes_;
     std::vector<entry> slots_;
     std::size_t mask_ = 0;
+    unsigned shift_ = 64;  // a hash's first slot is its top bits
     std::size_t count_ = 0;
-    std::unique_ptr<char, release> arena_;
-    std::size_t used_ = 0;
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    char* chunk_next_ = nullptr;
+    std::size_t chunk_left_ = 0;
+    std::size_t arena_bytes_ = 0;
 };
 
 }  // namespace quillthorn::detail

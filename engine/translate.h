@@ -2,14 +2,9 @@
 // The translation engine's entry points. No dependence on any windowing
 // toolkit; text is UTF-8 in and UTF-8 out.
 
-#include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "engine/passes.h"
-#include "engine/string_cache.h"
 
 namespace quillthorn {
 
@@ -39,11 +34,11 @@ namespace quillthorn {
 // size, cut anywhere (even inside a character), then calling finish, appends
 // to `out` exactly translate_to_early_modern_english of the whole text.
 // Memory stays bounded whatever the length of the text: the stream holds back
-// only what it cannot render yet, up to the next separator (any character but
-// letters, digits, the apostrophe and the question mark) or, in a long run of
-// words, the next space that no key can cross. Only an endless word, or an
-// endless run of words that might each join the next through a key with a
-// space ("Good Good Good ..."), makes it hold more.
+// only the word it cannot see the end of yet (a word here is a run of word
+// characters, apostrophes and question marks), together with the words
+// before it that a key with a space might still join to it ("How are" before
+// "you?"). Only an endless word, or an endless run of words that might each
+// join the next ("I am lost'I am lost'I am ..."), makes it hold more.
 //
 // Example:
 //   translation_stream stream;
@@ -66,44 +61,8 @@ public:
     void finish(std::string& out);
 
 private:
-    struct word_renderings;
-    struct piece_unit;
-
-    // Scanning: pieces (runs of letters, spaces, apostrophes and question
-    // marks) and the characters between them.
-    std::size_t process(std::string_view text, bool at_end, std::string& out);
-    void add_piece(std::string_view piece, bool word_after, std::string& out);
-    std::size_t add_long_piece_prefix(std::string_view piece, std::size_t searched, std::string& out);
-    void add_piece_whole(std::string_view piece, bool word_before, bool word_after, std::string& out);
-    std::size_t add_piece_by_words(std::string_view piece, bool word_before, bool word_after, bool free_end,
-                                   std::string& out);
-    piece_unit make_unit(std::string_view piece, std::size_t begin, std::size_t end, bool word_before, bool word_after,
-                         bool merged);
-
-    // The word cache.
-    bool look_up_word(std::string_view word, detail::word_cache::entry& rendered);
-    bool render_word(std::string_view word, std::uint64_t hash, detail::word_cache::entry& rendered);
-    void trim_caches_now_and_then();
-
-    // Tokens and output.
-    void add_piece_output(std::string_view phrased, std::string& out);
-    void end_token(std::string& out);
-    void write_token(std::string_view token, std::string& out);
-    void write_word(std::string_view word, std::string& out);
-
-    static constexpr std::size_t long_piece = std::size_t{1} << 16;  // rendered in prefixes before it ends
-
-    std::string carry_;              // unprocessed tail: an unfinished piece or character
-    std::size_t carry_scanned_ = 0;  // leading carry_ bytes known to be piece bytes
-    std::size_t spaceless_ = 0;      // leading carry_ bytes known to hold no space
-    std::string token_;              // the word token being gathered
-    bool token_letters_only_ = true;
-    bool previous_is_word_ = false;  // of the last character consumed
-    bool emitted_ = false;           // a token has been written for this text
-    unsigned pieces_since_trim_ = 0;
-    const char* readable_end_ = nullptr;  // of the text being processed
-    detail::phrase_memo_ptr memo_;
-    std::unique_ptr<word_renderings> words_;
+    struct state;
+    std::unique_ptr<state> state_;
 };
 
 }  // namespace quillthorn

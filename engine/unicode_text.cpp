@@ -1,6 +1,9 @@
 #include "engine/unicode_text.h"
 
+#include "engine/byte_scan.h"
+
 #include <cstring>
+#include <memory>
 
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
@@ -29,24 +32,13 @@ bool is_incomplete_tail(std::string_view text, std::size_t pos) noexcept {
 
 std::size_t find_invalid_utf8(std::string_view text) noexcept {
     std::size_t pos = 0;
-    while (pos < text.size()) {
-        // Skip ASCII eight bytes at a time.
-        while (pos + 8 <= text.size()) {
-            std::uint64_t chunk;
-            std::memcpy(&chunk, text.data() + pos, 8);
-            if ((chunk & 0x8080808080808080ull) != 0) break;
-            pos += 8;
-        }
-        if (pos >= text.size()) break;
-        if (static_cast<unsigned char>(text[pos]) < 0x80) {
-            ++pos;
-            continue;
-        }
-        const decoded_char d = decode_utf8(text, pos);
+    for (;;) {
+        pos = detail::skip_valid_utf8(text, pos);
+        if (pos == text.size()) return std::string_view::npos;
+        const decoded_char d = decode_utf8_fast(text, pos);
         if (d.code_point == invalid_char) return pos;
         pos += d.length;
     }
-    return std::string_view::npos;
 }
 
 void append_utf8(char32_t c, std::string& out) {
@@ -135,6 +127,50 @@ std::string capitalize(std::string_view text) {
     out.append(lowered_all, lowered_first.size());
     return out;
 }
+
+namespace char_table {
+
+std::array<std::atomic<const std::uint8_t*>, (0x110000 >> block_bits)> blocks{};
+
+namespace {
+
+std::uint8_t compute_flags(char32_t c) {
+    using namespace char_flag;
+    std::uint8_t flags = 0;
+    if (is_word_char(c)) flags |= word;
+    if (is_letter(c)) flags |= letter;
+    if (is_upper(c)) flags |= upper;
+    if (is_lower(c)) flags |= lower;
+    if (is_title(c)) flags |= title;
+    // Most characters have no case mapping at all; the few that do are
+    // mapped through the very functions the word pass uses.
+    if (!u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_CHANGES_WHEN_CASEMAPPED))
+        return flags | stable_lower | stable_title | stable_upper;
+    std::string text;
+    append_utf8(c, text);
+    const std::string lowered = to_lower(text);
+    if (lowered == text) flags |= stable_lower;
+    if (capitalize(lowered) == text) flags |= stable_title;
+    if (to_upper(lowered) == text) flags |= stable_upper;
+    return flags;
+}
+
+}  // namespace
+
+const std::uint8_t* fill_block(std::size_t block) {
+    constexpr std::size_t size = std::size_t{1} << block_bits;
+    auto filled = std::make_unique<std::uint8_t[]>(size);
+    for (std::size_t i = 0; i < size; ++i) filled[i] = compute_flags(static_cast<char32_t>(block << block_bits | i));
+    // Another thread may have filled the same block meanwhile: keep the
+    // first, which readers may already hold. Filled blocks live as long as
+    // the program.
+    const std::uint8_t* expected = nullptr;
+    if (blocks[block].compare_exchange_strong(expected, filled.get(), std::memory_order_acq_rel))
+        return filled.release();
+    return expected;
+}
+
+}  // namespace char_table
 
 bool is_title_cased(std::string_view word) {
     bool cased = false;

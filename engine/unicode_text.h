@@ -2,6 +2,8 @@
 // Character data and case mapping for the engine (internal). Everything here
 // is language-independent: Unicode's root behaviour, no locale tailoring.
 
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,6 +26,30 @@ struct decoded_char {
 // Example: decode_utf8("\xE6\xBC\xA2", 0) gives {U+6F22, 3};
 // decode_utf8("\xE6\xBCx", 0) gives {invalid_char, 2}.
 [[nodiscard]] decoded_char decode_utf8(std::string_view text, std::size_t pos) noexcept;
+
+// decode_utf8 for the engine's inner loops: a well-formed character is
+// decoded inline, anything else is left to decode_utf8. Same results.
+[[nodiscard]] inline decoded_char decode_utf8_fast(std::string_view text, std::size_t pos) noexcept {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data()) + pos;
+    const std::size_t left = text.size() - pos;
+    const char32_t b0 = s[0];
+    if (b0 < 0x80) return {b0, 1};
+    const auto continues = [&](std::size_t i) { return (s[i] & 0xC0) == 0x80; };
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        if (left >= 2 && continues(1)) return {(b0 & 0x1F) << 6 | (s[1] & 0x3Fu), 2};
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        if (left >= 3 && continues(1) && continues(2)) {
+            const char32_t c = (b0 & 0x0F) << 12 | (s[1] & 0x3Fu) << 6 | (s[2] & 0x3Fu);
+            if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) return {c, 3};
+        }
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        if (left >= 4 && continues(1) && continues(2) && continues(3)) {
+            const char32_t c = (b0 & 0x07) << 18 | (s[1] & 0x3Fu) << 12 | (s[2] & 0x3Fu) << 6 | (s[3] & 0x3Fu);
+            if (c >= 0x10000 && c <= 0x10FFFF) return {c, 4};
+        }
+    }
+    return decode_utf8(text, pos);
+}
 
 // True when the bytes from pos to the end of text could still become a
 // well-formed character once more bytes arrive (a truncated sequence).
@@ -68,5 +94,96 @@ void append_utf8(char32_t c, std::string& out);
 
 // Upper-cased: at least one upper-case and no lower- or title-case character.
 [[nodiscard]] bool is_upper_cased(std::string_view word);
+
+// The same properties, for the engine's inner loops, as bits of one byte
+// per code point: char_flags(c) & char_flag::letter == is_letter(c), and so
+// on. The three "stable" bits tell when the word pass gives a character back
+// as it was: with stable_lower, to_lower(c) == c; with stable_title,
+// capitalize(to_lower(c)) == c; with stable_upper, to_upper(to_lower(c)) == c.
+//
+// The table is filled from ICU, 128 code points at a time, the first time a
+// text holds one of them, so it always agrees with the ICU the program runs
+// with; a table generated ahead would drift from a newer ICU (Windows builds
+// take theirs from vcpkg). A block costs a few microseconds, one with
+// letters that change case a few hundred. Safe to use from several threads.
+//
+// Example: char_flags(U'\u00dc') has letter, upper, stable_title and
+// stable_upper set (Ü lowers to ü, which capitalizes and upper-cases back to
+// Ü), but not stable_lower.
+namespace char_flag {
+inline constexpr std::uint8_t word = 1;
+inline constexpr std::uint8_t letter = 2;
+inline constexpr std::uint8_t upper = 4;
+inline constexpr std::uint8_t lower = 8;
+inline constexpr std::uint8_t title = 16;
+inline constexpr std::uint8_t stable_lower = 32;
+inline constexpr std::uint8_t stable_title = 64;
+inline constexpr std::uint8_t stable_upper = 128;
+}  // namespace char_flag
+
+namespace char_table {
+inline constexpr unsigned block_bits = 7;
+extern std::array<std::atomic<const std::uint8_t*>, (0x110000 >> block_bits)> blocks;
+[[nodiscard]] const std::uint8_t* fill_block(std::size_t block);
+}  // namespace char_table
+
+// 0 for invalid_char.
+[[nodiscard]] inline std::uint8_t char_flags(char32_t c) {
+    if (c > 0x10FFFF) return 0;
+    const std::size_t block = c >> char_table::block_bits;
+    const std::uint8_t* flags = char_table::blocks[block].load(std::memory_order_acquire);
+    if (flags == nullptr) [[unlikely]] flags = char_table::fill_block(block);
+    return flags[c & ((1u << char_table::block_bits) - 1)];
+}
+
+// What the word pass does with a word token, gathered a character at a time
+// from char_flags, where it is certain without looking at the table of
+// words: a token with a character that is no letter is kept as it is, and so
+// is a word that holds a character outside ASCII (no table key can be its
+// lower-case form then) in one of the three common case patterns, when its
+// characters map back to themselves: lower case (or uncased) throughout, a
+// capital followed by small letters, or capitals throughout. Any other word
+// is left to translate_word; words of ASCII letters are for the table.
+//
+// Example: after adding the characters of "Müller", "MÜLLER", "müller" or
+// "漢字", renders_as_itself(); after "HeLLö", "Ǆemal" (which the word pass
+// capitalizes to "ǅemal") or "Hello" (ASCII only), not.
+class word_shape {
+public:
+    void add(char32_t c, std::uint8_t flags) noexcept {
+        non_ascii_ = non_ascii_ || c >= 0x80;
+        if (length_++ == 0) {
+            first_ = flags;
+        } else {
+            rest_all_ &= flags;
+            rest_any_ |= flags;
+        }
+    }
+
+    [[nodiscard]] bool renders_as_itself() const noexcept {
+        using namespace char_flag;
+        constexpr std::uint8_t capital = upper | title;
+        const std::uint8_t all = first_ & rest_all_;
+        const std::uint8_t any = first_ | rest_any_;
+        if ((all & letter) == 0) return true;  // not letters only: kept
+        if (!non_ascii_) return false;
+        // Lower case or uncased throughout: neither title- nor upper-cased,
+        // so the word pass only lowers it.
+        if ((any & capital) == 0 && (all & stable_lower) != 0) return true;
+        // A capital, then small letters: title-cased.
+        if ((first_ & capital) != 0 && (first_ & stable_title) != 0 && (rest_any_ & capital) == 0 &&
+            (rest_all_ & lower) != 0 && (rest_all_ & stable_lower) != 0)
+            return true;
+        // Two capitals or more, and nothing else: upper-cased.
+        return length_ >= 2 && (all & upper) != 0 && (any & (lower | title)) == 0 && (all & stable_upper) != 0;
+    }
+
+private:
+    std::size_t length_ = 0;
+    bool non_ascii_ = false;
+    std::uint8_t first_ = 0;
+    std::uint8_t rest_all_ = 0xFF;  // flags every later character has
+    std::uint8_t rest_any_ = 0;     // flags some later character has
+};
 
 }  // namespace quillthorn::unicode

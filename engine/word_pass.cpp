@@ -40,6 +40,16 @@ bool append_ascii_word(std::string_view word, std::string& out) {
     return true;
 }
 
+bool renders_as_itself(std::string_view word) {
+    unicode::word_shape shape;
+    for (std::size_t pos = 0; pos < word.size();) {
+        const unicode::decoded_char d = unicode::decode_utf8_fast(word, pos);
+        shape.add(d.code_point, unicode::char_flags(d.code_point));
+        pos += d.length;
+    }
+    return shape.renders_as_itself();
+}
+
 }  // namespace
 
 std::string translate_word(std::string_view word) {
@@ -52,7 +62,13 @@ std::string translate_word(std::string_view word) {
 }
 
 void append_translated_word(std::string_view word, std::string& out) {
-    if (!append_ascii_word(word, out)) out += translate_word(word);
+    if (append_ascii_word(word, out)) return;
+    // Most words of other scripts come back as they are; ICU maps the rest.
+    if (renders_as_itself(word)) {
+        out += word;
+    } else {
+        out += translate_word(word);
+    }
 }
 
 }  // namespace quillthorn::detail

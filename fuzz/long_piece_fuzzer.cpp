@@ -1,8 +1,10 @@
-// Long stretches of words with no separator, where the stream renders a
-// prefix of the text before the stretch has ended. The input, mapped onto
-// the characters of a piece (ASCII letters, space, apostrophe, question
-// mark), is repeated past the length at which that starts; the rendering,
-// whole and over random cuts, must equal the plain four-pass definition.
+// Long stretches of words with no separator, fed in cuts of every size,
+// where the stream must hold back, from one feed to the next, the word whose
+// end it has not seen and the words before it that a key might still join to
+// it, and render a chain of words that keep joining whole. The input, mapped
+// onto the characters of a piece (ASCII letters, space, apostrophe, question
+// mark), is repeated past 64 KiB; the rendering, whole and over random cuts,
+// must equal the plain four-pass definition.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +20,8 @@ namespace {
 
 constexpr std::string_view piece_alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ '?";
 
-// Past the 64 KiB from which an unfinished stretch is rendered in prefixes,
-// and short enough for the plain definition's 299 scans.
+// Longer than the 64-byte blocks the engine reads and than most cuts, and
+// short enough for the plain definition's 299 scans.
 constexpr std::size_t min_length = (std::size_t{1} << 16) + 1024;
 
 }  // namespace

@@ -2,9 +2,10 @@
 // row, in row order. The input is cut at line breaks into pieces, and every
 // byte that cannot occur in a piece is mapped onto one that can (ASCII
 // letters, space, apostrophe, question mark), so table keys from the
-// dictionary survive unchanged. One memo serves the whole run, as one serves
-// all the pieces of a text, so words remembered from earlier pieces and
-// inputs are reused; a remembered result must never differ from a fresh one.
+// dictionary survive unchanged. Besides the result, the key parts are
+// checked where the engine relies on them: cut at a single space into two
+// texts whose parts cannot join, the piece must come out as the two texts'
+// results joined by the space.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,20 +32,30 @@ std::string to_piece(std::string_view bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using quillthorn::detail::apply_phrases_with_parts;
+    using quillthorn::detail::phrase_pass_reference;
     std::string_view input(reinterpret_cast<const char*>(data), size);
-    static const auto memo = quillthorn::detail::make_phrase_memo();
     for (;;) {
         const std::size_t newline = input.find('\n');
         const std::string piece = to_piece(input.substr(0, newline));
-        const std::string expected = quillthorn::detail::phrase_pass_reference(piece);
+        const std::string expected = phrase_pass_reference(piece);
+        const std::string fast = apply_phrases_with_parts(piece).text;
+        if (fast != expected) quillthorn::fuzz::fail("apply_phrases_with_parts equals the row-by-row scan", piece, expected, fast);
 
-        std::string fast = "kept";  // apply_phrases appends
-        quillthorn::detail::apply_phrases(piece, *memo, fast);
-        if (std::string_view(fast).substr(4) != expected || !fast.starts_with("kept"))
-            quillthorn::fuzz::fail("apply_phrases equals the row-by-row scan", piece, "kept" + expected, fast);
-
-        const std::string direct = quillthorn::detail::apply_phrases_direct(piece);
-        if (direct != expected) quillthorn::fuzz::fail("apply_phrases_direct equals the row-by-row scan", piece, expected, direct);
+        // A few cuts at single spaces, spread over the piece.
+        for (std::size_t cut = piece.find(' '), tried = 0; cut != std::string::npos && tried < 8;
+             cut = piece.find(' ', cut + 1 + piece.size() / 8)) {
+            if (cut == 0 || cut + 1 == piece.size() || piece[cut - 1] == ' ' || piece[cut + 1] == ' ') continue;
+            ++tried;
+            const std::string left = piece.substr(0, cut);
+            const std::string right = piece.substr(cut + 1);
+            const auto l = apply_phrases_with_parts(left);
+            const auto r = apply_phrases_with_parts(right);
+            if (quillthorn::detail::may_join(&l.parts, &r.parts)) continue;
+            const std::string apart = l.text + " " + r.text;
+            if (apart != expected)
+                quillthorn::fuzz::fail("texts whose key parts cannot join are rewritten apart", piece, expected, apart);
+        }
 
         if (newline == std::string_view::npos) break;
         input.remove_prefix(newline + 1);

@@ -42,6 +42,7 @@ public:
         static const std::vector<std::string> extras = {
             ".", ",", "!", "?", ";", ":", "-", "\n", "\t", "2", "_", "\"", "(", ")", "\u00e9", "\u0301",
             "\u6f22", "\u00bd", "\u2019", "\u3000", "\u039f\u03a3", "\u0130", "\u00df", "\u01c5", "\xFF",
+            "\u041f\u0440\u0438\u0432\u0435\u0442", "\u00e9t\u00e9", "M\u00fcller", "\u00ab", "\u2014", "\u3002", "  ",
             "\xE6\xBC", "\xC0\xAF", "\xED\xA0\x80", "\x80", std::string(1, '\0'),
         };
         std::string out;
@@ -70,18 +71,57 @@ private:
 
 TEST(Equivalence, FastPhrasePassMatchesTheRowByRowScan) {
     text_generator generate(1);
-    auto memo = quillthorn::detail::make_phrase_memo();
     for (int i = 0; i < 20000; ++i) {
         const std::string piece = generate.piece(1 + generate.pick(12));
-        const std::string expected = quillthorn::detail::phrase_pass_reference(piece);
-        std::string fast;
-        quillthorn::detail::apply_phrases(piece, *memo, fast);
-        ASSERT_EQ(fast, expected) << "piece: \"" << piece << '"';
-        ASSERT_EQ(quillthorn::detail::apply_phrases_direct(piece), expected) << "piece: \"" << piece << '"';
+        ASSERT_EQ(quillthorn::detail::apply_phrases_with_parts(piece).text,
+                  quillthorn::detail::phrase_pass_reference(piece))
+            << "piece: \"" << piece << '"';
     }
 }
 
-// Phrases that cross word boundaries, where the word memo must step aside.
+// What lets the engine render each word on its own: where the key parts of
+// two texts one space apart cannot join, the phrase pass over both is the two
+// passes joined by the space.
+TEST(Equivalence, TextsWhosePartsCannotJoinAreRewrittenApart) {
+    using quillthorn::detail::apply_phrases_with_parts;
+    text_generator generate(6);
+    const auto text = [&] {
+        std::string t = generate.piece(1 + generate.pick(4));
+        while (!t.empty() && t.front() == ' ') t.erase(0, 1);
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        return t.empty() ? std::string("I") : t;
+    };
+    // Keys with a space, to cut at the space: most pairs then end and start
+    // with its two parts, which keys may or may not join.
+    std::vector<std::string_view> phrases;
+    for (const auto& row : translation_dict)
+        if (row.key.find(' ') != std::string_view::npos) phrases.push_back(row.key);
+    int joined = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string left = text();
+        std::string right = text();
+        if (generate.pick(4) != 0) {
+            const std::string_view phrase = phrases[generate.pick(phrases.size())];
+            std::size_t space = phrase.find(' ');
+            while (generate.pick(2) == 0 && phrase.find(' ', space + 1) != std::string_view::npos)
+                space = phrase.find(' ', space + 1);
+            left += phrase.substr(0, space);
+            right.insert(0, phrase.substr(space + 1));
+        }
+        const auto l = apply_phrases_with_parts(left);
+        const auto r = apply_phrases_with_parts(right);
+        if (quillthorn::detail::may_join(&l.parts, &r.parts)) {
+            ++joined;
+            continue;
+        }
+        ASSERT_EQ(quillthorn::detail::phrase_pass_reference(left + " " + right), l.text + " " + r.text)
+            << "\"" << left << "\" + \"" << right << '"';
+    }
+    EXPECT_GT(joined, 1000);  // and keys do join many of the pairs made
+}
+
+// Phrases that cross word boundaries, where the engine must render words
+// together.
 TEST(Equivalence, PhrasesAcrossWords) {
     const char* pieces[] = {
         "I know", "xI know", "I knowledge", "I need help", "I don't know", "Where are we?", "How old are you?",
@@ -89,11 +129,9 @@ TEST(Equivalence, PhrasesAcrossWords) {
         "Do you want to go?", "I can't wait", "It doesn't matter", "I'm so tired", "Let's go", "Be careful",
         "Happy New Year", "See you later", "Take care Good luck", "I love this I hate this",
     };
-    auto memo = quillthorn::detail::make_phrase_memo();
     for (const char* piece : pieces) {
-        std::string fast;
-        quillthorn::detail::apply_phrases(piece, *memo, fast);
-        EXPECT_EQ(fast, quillthorn::detail::phrase_pass_reference(piece)) << piece;
+        EXPECT_EQ(quillthorn::translate_to_early_modern_english(piece), quillthorn::detail::reference_translate(piece))
+            << piece;
     }
 }
 
@@ -101,6 +139,17 @@ TEST(Equivalence, RenderingMatchesTheFourPassDefinition) {
     text_generator generate(2);
     for (int i = 0; i < 5000; ++i) {
         const std::string text = generate.text(1 + generate.pick(20));
+        ASSERT_EQ(quillthorn::translate_to_early_modern_english(text), quillthorn::detail::reference_translate(text))
+            << "text: \"" << text << '"';
+    }
+}
+
+// Texts of a few kilobytes, which the engine reads 64 bytes at a time, with
+// every kind of character and words that keys join across the blocks.
+TEST(Equivalence, LongTextsMatchTheFourPassDefinition) {
+    text_generator generate(5);
+    for (int i = 0; i < 300; ++i) {
+        const std::string text = generate.text(100 + generate.pick(400));
         ASSERT_EQ(quillthorn::translate_to_early_modern_english(text), quillthorn::detail::reference_translate(text))
             << "text: \"" << text << '"';
     }

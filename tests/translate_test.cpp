@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/passes.h"
 #include "engine/translate.h"
@@ -154,6 +156,33 @@ TEST(InvalidUtf8, IsDroppedLikeASymbol) {
         EXPECT_EQ(out, c.output);
         EXPECT_EQ(quillthorn::detail::reference_translate(c.input), c.output);
         EXPECT_EQ(quillthorn::unicode::find_invalid_utf8(out), std::string_view::npos);
+    }
+}
+
+// The fast search for ill-formed UTF-8 against decoding character by
+// character, on bytes of every kind with many outside ASCII.
+TEST(InvalidUtf8, IsFoundWhereDecodingFirstFails) {
+    std::mt19937 random(9);
+    const std::vector<std::string> pieces = {"a", " ", "\u00e9", "\u6f22", "\U0001F600", "\xC3", "\x80", "\xED\xA0\x80",
+                                             "\xF4\x90\x80\x80", "\xE6\xBC", "\xC0\xAF", "\xFF"};
+    for (int round = 0; round < 5000; ++round) {
+        std::string text;
+        const std::size_t parts = random() % 40;
+        for (std::size_t i = 0; i < parts; ++i) {
+            // Mostly well-formed, so that the first bad byte may come late.
+            const std::size_t kind = random() % 40 == 0 ? random() % pieces.size() : random() % 5;
+            text += pieces[kind];
+        }
+        std::size_t expected = std::string_view::npos;
+        for (std::size_t pos = 0; pos < text.size();) {
+            const quillthorn::unicode::decoded_char d = quillthorn::unicode::decode_utf8(text, pos);
+            if (d.code_point == quillthorn::unicode::invalid_char) {
+                expected = pos;
+                break;
+            }
+            pos += d.length;
+        }
+        ASSERT_EQ(quillthorn::unicode::find_invalid_utf8(text), expected) << "round " << round;
     }
 }
 
