@@ -153,7 +153,9 @@ public:
             store_pointer(added.key + 8, store_record(key, same ? std::string_view() : value));
             added.form = static_cast<std::uint8_t>(long_key | (same ? value_is_key : 0));
         } else {
-            std::memcpy(added.key, key.data(), key.size());
+            // Bounded by the slot as well as by the test above, which some
+            // compilers cannot see through.
+            key.copy(added.key, longest_short_key);
             if (same) {
                 added.form = value_is_key;
             } else if (value.size() <= sizeof added.value) {
