@@ -14,26 +14,8 @@ program=$1
 filter=$2
 english=$3
 
-work=$(mktemp -d)
-xvfb_pid=
-program_pid=
-cleanup() {
-    set +e
-    if [[ -n $program_pid ]]; then kill "$program_pid" 2>/dev/null; wait "$program_pid" 2>/dev/null; fi
-    if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "window_memory: $*" >&2; exit 1; }
-
-wait_for() {  # wait_for SECONDS COMMAND...
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.1
-    done
-}
+source "$(dirname "$0")/../../tests/window/session.sh"
+need Xvfb xdotool xclip import
 
 # CPU ticks the program has used; it is idle once they stop growing for a
 # while (a paste of many megabytes arrives in pieces, with pauses between).
@@ -48,40 +30,19 @@ wait_until_idle() {
     done
 }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_xvfb
 export QT_QPA_PLATFORM=xcb
 
 xclip -i -selection clipboard <"$english" >/dev/null 2>&1
-"$program" >"$work/program.log" 2>&1 &
-program_pid=$!
-find_window() {
-    kill -0 "$program_pid" 2>/dev/null || fail "the program ended before its window appeared"
-    window=$(xdotool search --onlyvisible --name '^Quillthorn \| ' 2>/dev/null | head -n 1)
-    [[ -n $window ]]
-}
+start_program "$program"
 wait_for 30 find_window || fail "the window did not appear"
 
 # The buttons, found by their colours; each text area ends 15 pixels above
 # the button under it.
-locate() {
-    import -window "$window" -depth 8 txt:- 2>/dev/null | awk -v colour="$1" '
-        index($0, colour) {
-            split($1, at, /[,:]/)
-            x = at[1] + 0; y = at[2] + 0
-            if (!found || x < left) left = x
-            if (!found || x > right) right = x
-            if (!found || y < top) top = y
-            found = 1
-        }
-        END { if (found) print int((left + right) / 2), top; else exit 1 }'
-}
 buttons_drawn() { translate_at=$(locate "#4CAF50") && copy_at=$(locate "#2196F3"); }
 wait_for 30 buttons_drawn || fail "the buttons were not drawn"
-read -r translate_x translate_top <<<"$translate_at"
-read -r copy_x copy_top <<<"$copy_at"
+read -r translate_x _ translate_top <<<"$translate_at"
+read -r copy_x _ copy_top <<<"$copy_at"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 click() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; }
 

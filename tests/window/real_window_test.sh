@@ -38,21 +38,6 @@ wait_for 10 clipboard_is "$before" || fail "could not put text on the X clipboar
 start_program "$program"
 wait_for 30 find_window || fail "the window did not appear"
 
-# Where a colour is drawn in the window: the centre and the top of the box
-# around its pixels, as "x y top", in screen coordinates.
-locate() {
-    import -window "$window" -depth 8 txt:- 2>/dev/null | awk -v colour="$1" '
-        index($0, colour) {
-            split($1, at, /[,:]/)
-            x = at[1] + 0; y = at[2] + 0
-            if (!found || x < left) left = x
-            if (!found || x > right) right = x
-            if (!found || y < top) top = y
-            if (!found || y > bottom) bottom = y
-            found = 1
-        }
-        END { if (found) print int((left + right) / 2), int((top + bottom) / 2), top; else exit 1 }'
-}
 eval "$(xdotool getwindowgeometry --shell "$window")"
 origin_x=$X
 origin_y=$Y

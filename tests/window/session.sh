@@ -69,3 +69,19 @@ find_window() {
     window=$(xdotool search --onlyvisible --name "^${window_title//|/\\|}\$" 2>/dev/null | head -n 1)
     [[ -n $window ]]
 }
+
+# Where a colour is drawn in the window: the centre and the top of the box
+# around its pixels, as "x y top", in screen coordinates.
+locate() {
+    import -window "$window" -depth 8 txt:- 2>/dev/null | awk -v colour="$1" '
+        index($0, colour) {
+            split($1, at, /[,:]/)
+            x = at[1] + 0; y = at[2] + 0
+            if (!found || x < left) left = x
+            if (!found || x > right) right = x
+            if (!found || y < top) top = y
+            if (!found || y > bottom) bottom = y
+            found = 1
+        }
+        END { if (found) print int((left + right) / 2), int((top + bottom) / 2), top; else exit 1 }'
+}
