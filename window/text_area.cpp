@@ -295,25 +295,19 @@ private:
     }
 
     // Back to the document before the current one, once the current one
-    // has no step of its own left to undo.
-    bool step_back()
-    {
-        if (document()->isUndoAvailable() || earlier.empty())
-            return false;
-        later.push_back(textCursor());
-        const QTextCursor cursor = earlier.back();
-        earlier.pop_back();
-        show_document(cursor);
-        return true;
-    }
+    // has no step of its own left to undo; forward again likewise.
+    bool step_back() { return !document()->isUndoAvailable() && step_between(earlier, later); }
+    bool step_forward() { return !document()->isRedoAvailable() && step_between(later, earlier); }
 
-    bool step_forward()
+    // Shows the last document of `from` and puts the current one at the end
+    // of `to`. False when `from` is empty.
+    bool step_between(std::vector<QTextCursor>& from, std::vector<QTextCursor>& to)
     {
-        if (document()->isRedoAvailable() || later.empty())
+        if (from.empty())
             return false;
-        earlier.push_back(textCursor());
-        const QTextCursor cursor = later.back();
-        later.pop_back();
+        to.push_back(textCursor());
+        const QTextCursor cursor = from.back();
+        from.pop_back();
         show_document(cursor);
         return true;
     }
