@@ -26,35 +26,25 @@ namespace quillthorn::detail {
 
 namespace bytes {
 
-// The eight bytes at p as one number, the first byte lowest, whatever the
-// machine's byte order: the first byte of a chunk is always its lowest, so
-// std::countr_zero finds the earliest byte everywhere.
-// Example: load_le64("ab cdefg") & 0xFF == 'a'.
-[[nodiscard]] inline std::uint64_t load_le64(const char* p) noexcept {
+// The sizeof(Word) bytes at p as one number, the first byte lowest,
+// whatever the machine's byte order: the first byte of a chunk is always its
+// lowest, so std::countr_zero finds the earliest byte everywhere.
+// Example: load_le<std::uint64_t>("ab cdefg") & 0xFF == 'a'.
+template <typename Word>
+[[nodiscard]] inline Word load_le(const char* p) noexcept {
+    Word v = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        std::uint64_t v;
-        std::memcpy(&v, p, 8);
-        return v;
+        std::memcpy(&v, p, sizeof v);
     } else {
         // Compilers turn this into one byte-reversing load.
-        std::uint64_t v = 0;
-        for (int i = 0; i < 8; ++i) v |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-        return v;
+        for (std::size_t i = 0; i < sizeof v; ++i) v |= Word{static_cast<unsigned char>(p[i])} << (8 * i);
     }
+    return v;
 }
 
-// The four bytes at p, the first byte lowest.
-[[nodiscard]] inline std::uint64_t load_le32(const char* p) noexcept {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    } else {
-        std::uint64_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-        return v;
-    }
-}
+// Eight and four bytes at p, the first byte lowest.
+[[nodiscard]] inline std::uint64_t load_le64(const char* p) noexcept { return load_le<std::uint64_t>(p); }
+[[nodiscard]] inline std::uint64_t load_le32(const char* p) noexcept { return load_le<std::uint32_t>(p); }
 
 // Flags (0x80) each zero byte of x; the lowest flag is always a true one
 // (a borrow can only set a false flag above a zero byte), so with the first
