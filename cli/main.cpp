@@ -50,14 +50,22 @@ struct input {
     int fd;
 };
 
-// Best effort: there is nowhere left to report a failure to write a message.
-void write_error_text(std::string_view text) {
+// Writes all of text to fd, going on after interrupted writes. False, with
+// errno set, when a write fails; how much was written is then unknown.
+bool write_fully(int fd, std::string_view text) {
     while (!text.empty()) {
-        const long long n = sys::write_some(sys::standard_error, text.data(), text.size());
+        const long long n = sys::write_some(fd, text.data(), text.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        if (n == 0) errno = EIO;  // nothing written, and no reason given
+        if (n <= 0) return false;
         text.remove_prefix(static_cast<std::size_t>(n));
     }
+    return true;
+}
+
+// Best effort: there is nowhere left to report a failure to write a message.
+void write_error_text(std::string_view text) {
+    [[maybe_unused]] const bool written = write_fully(sys::standard_error, text);
 }
 
 void print_error(std::string_view message) {
@@ -73,16 +81,10 @@ void print_error(std::string_view message) {
 struct output_failed {};
 
 void write_all(std::string& out) {
-    std::size_t done = 0;
-    while (done < out.size()) {
-        const long long n = sys::write_some(sys::standard_output, out.data() + done, out.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            // A reader that went away is no error of ours to shout about.
-            if (errno != EPIPE) print_error(std::string("write error: ") + std::strerror(errno));
-            throw output_failed{};
-        }
-        done += static_cast<std::size_t>(n);
+    if (!write_fully(sys::standard_output, out)) {
+        // A reader that went away is no error of ours to shout about.
+        if (errno != EPIPE) print_error(std::string("write error: ") + std::strerror(errno));
+        throw output_failed{};
     }
     out.clear();
 }
