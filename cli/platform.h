@@ -38,11 +38,16 @@ struct opened {
 [[nodiscard]] opened open_for_reading(const std::string& path);
 
 // Reads up to size bytes. Returns the count (0 at the end of the file), or -1
-// with errno set; EINTR means try again.
+// with errno set; EINTR means try again. Windows: standard input from a
+// console gives the typed text as UTF-8, each line ending in LF; a line that
+// starts with Ctrl+Z ends it.
 [[nodiscard]] long long read_some(int fd, char* buffer, std::size_t size);
 
 // Writes up to size bytes. Returns the count written, or -1 with errno set;
-// EPIPE means that the reader has gone, EINTR means try again.
+// EPIPE means that the reader has gone, EINTR means try again. Windows:
+// standard output and error on a console are shown as the UTF-8 text they
+// are (the console's code page plays no part); elsewhere the bytes go out
+// unchanged, LF staying LF.
 [[nodiscard]] long long write_some(int fd, const char* data, std::size_t size);
 
 }  // namespace quillthorn::cli

@@ -182,7 +182,7 @@ TEST(Cli, ClosedOutputEndsQuietly) {
     while (input.size() < 8'000'000) input += "Hello, my friend! How are you?\n";
     temp_dir dir;
     const std::string file = dir.file("in.txt", input);
-    const std::string script = "bash -c \"" + std::string(QUILLTHORN_TRANSLATE_PATH) + " --lines '" + file +
+    const std::string script = "bash -c \"" + filter_process::filter_path() + " --lines '" + file +
                                "' 2>" + dir.path() + "/err | head -c 10 >/dev/null; exit \\${PIPESTATUS[0]}\"";
     const int status = std::system(script.c_str());
     ASSERT_TRUE(WIFEXITED(status));
@@ -194,7 +194,7 @@ TEST(Cli, ClosedOutputEndsQuietly) {
 
 TEST(Cli, WriteErrorIsReported) {
     if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
-    const int status = std::system((std::string(QUILLTHORN_TRANSLATE_PATH) + " --table >/dev/full 2>/dev/null").c_str());
+    const int status = std::system((filter_process::filter_path() + " --table >/dev/full 2>/dev/null").c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Runs the built quillthorn-translate (QUILLTHORN_TRANSLATE_PATH) as a user's
 // shell would, with its standard streams wired as a test needs, and makes the
-// files it reads.
+// files it reads. QUILLTHORN_TRANSLATE in the environment names another
+// build of the filter to run instead (script/windows: the Windows build,
+// through Wine).
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -60,6 +62,12 @@ inline std::string read_all(int fd, std::size_t limit = SIZE_MAX) {
     return data;
 }
 
+// The filter under test.
+inline std::string filter_path() {
+    const char* other = std::getenv("QUILLTHORN_TRANSLATE");
+    return other != nullptr && *other != '\0' ? other : QUILLTHORN_TRANSLATE_PATH;
+}
+
 inline result run(const run_options& options) {
     // A filter that stops reading early must not take the test down with it.
     std::signal(SIGPIPE, SIG_IGN);
@@ -90,7 +98,7 @@ inline result run(const run_options& options) {
         if (options.stdin_closed) ::close(0);
         if (options.stdout_closed) ::close(1);
         std::vector<std::string> args = options.args;
-        std::string path = QUILLTHORN_TRANSLATE_PATH;
+        std::string path = filter_path();
         std::vector<char*> argv{path.data()};
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
