@@ -72,10 +72,7 @@ set(CPACK_COMPONENT_FILTER_DISPLAY_NAME "quillthorn-translate, the command-line 
 set(CPACK_COMPONENT_DESKTOP_DISPLAY_NAME "Quillthorn, the desktop program")
 
 if(WIN32)
-    # One zip holding both programs, with the Qt libraries deployed beside
-    # the window.
-    set(CPACK_GENERATOR ZIP)
-    set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+    include(${PROJECT_SOURCE_DIR}/cmake/windows_packaging.cmake)
 elseif(UNIX AND NOT APPLE)
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEB_COMPONENT_INSTALL ON)
