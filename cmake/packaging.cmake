@@ -12,6 +12,11 @@ set(QUILLTHORN_PACKAGE_CONTACT "Velmorrow Productions <quillthorn@velmorrow.exam
 # wants; the desktop program's are CMAKE_INSTALL_DOCDIR (share/doc/quillthorn).
 set(quillthorn_docdir_filter ${CMAKE_INSTALL_DATAROOTDIR}/doc/quillthorn-translate)
 set(quillthorn_docdir_desktop ${CMAKE_INSTALL_DOCDIR})
+if(WIN32)
+    # Beside the programs, in their one folder.
+    set(quillthorn_docdir_filter .)
+    set(quillthorn_docdir_desktop .)
+endif()
 
 if(QUILLTHORN_DEBIAN_PACKAGE)
     # Debian: the licence goes in the copyright file, and every package
