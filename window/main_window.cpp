@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QtMath>
@@ -22,6 +23,7 @@
 
 #include "engine/translate.h"
 #include "window/text_area.h"
+#include "window/text_area_accessibility.h"
 
 namespace quillthorn {
 
@@ -80,6 +82,17 @@ void scroll_into_view(QScrollArea* view, const QWidget* widget)
     }
     view->ensureVisible(rect.left() + rect.width() / 2, rect.top() + rect.height() / 2, (rect.width() + 1) / 2,
                         (rect.height() + 1) / 2);
+}
+
+// The window's first size: 700 by 600, but no more than the available area
+// of the screen it opens on (what panels leave of it), so that no part of
+// the window is beyond the screen's edge at a large scale factor or on a
+// small screen. The column scrolls inside whatever is left.
+QSize first_window_size(const QWidget* window)
+{
+    const QSize wanted(700, 600);
+    const QScreen* screen = window->screen();
+    return screen == nullptr ? wanted : wanted.boundedTo(screen->availableGeometry().size());
 }
 
 // Stacks `widget` under the widgets already placed, centred at its own size,
@@ -186,10 +199,11 @@ void build_main_window()
 {
     static const bool accessible_window_installed = (QAccessible::installFactory(accessible_window), true);
     Q_UNUSED(accessible_window_installed);
+    install_text_area_accessibility();
     root = new QWidget;
     root->setWindowTitle(QStringLiteral("Quillthorn | Velmorrow Productions, Oskavel LLC"));
     root->setWindowIcon(QIcon(QStringLiteral(":/quillthorn/icons/quillthorn.png")));
-    root->resize(700, 600);
+    root->resize(first_window_size(root));
     QPalette palette = root->palette();
     palette.setColor(QPalette::Window, background_colour);
     root->setPalette(palette);
