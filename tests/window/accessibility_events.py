@@ -20,7 +20,7 @@ import time
 
 import pyatspi
 
-from atspi_client import descendants, event_log, fail, focused_objects, main_window, pump, wait_for, widget
+from atspi_client import event_log, fail, focused_objects, main_window, pump, wait_for, widget
 
 GREETING = "Hello, my friend! How are you?"
 MORE = " Farewell."

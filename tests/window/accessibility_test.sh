@@ -11,13 +11,7 @@ set -euo pipefail
 program=$1
 filter=$2
 
-# A session bus of the test's own, ended with the test.
-if [[ -z ${QUILLTHORN_TEST_SESSION_BUS:-} ]]; then
-    command -v dbus-run-session >/dev/null ||
-        { echo "FAIL: dbus-run-session is not installed (script/bootstrap installs it)" >&2; exit 1; }
-    # (dbus-daemon warns that it may not raise its file limit; it needs none.)
-    exec env QUILLTHORN_TEST_SESSION_BUS=1 dbus-run-session -- bash "$0" "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
-fi
+source "$(dirname "$0")/session_bus.sh"
 
 source "$(dirname "$0")/session.sh"
 need Xvfb xdotool xclip
