@@ -12,7 +12,7 @@
 
 #include "engine/translate.h"
 #include "engine/translation_dict.h"
-#include "engine/unicode_text.h"
+#include "engine/utf8.h"
 #include "cli/platform.h"
 #include "quillthorn_version.h"
 
@@ -146,10 +146,10 @@ bool render_file(const input& in, renderer& render) {
         }
         const bool at_end = n == 0;
         const std::string_view data(buffer.data(), pending + static_cast<std::size_t>(n));
-        const std::size_t bad = quillthorn::unicode::find_invalid_utf8(data);
+        const std::size_t bad = quillthorn::find_invalid_utf8(data);
         std::size_t valid = data.size();
         if (bad != std::string_view::npos) {
-            if (at_end || !quillthorn::unicode::is_incomplete_tail(data, bad)) {
+            if (at_end || !quillthorn::is_incomplete_tail(data, bad)) {
                 render.feed(data.substr(0, bad));
                 print_error(in.name + ": invalid UTF-8 at byte offset " + std::to_string(offset + bad));
                 return false;
