@@ -149,6 +149,9 @@ text_area* make_text_area(const QString& name)
     area->setFixedSize(60 * metrics.horizontalAdvance(QLatin1Char('0')) + 2 * line + padding + padding_left
                            + area->verticalScrollBar()->sizeHint().width(),
                        10 * metrics.lineSpacing() + 2 * (line + padding));
+    // The margin above is a change of the document's format, and so a step in
+    // its history: a new area has nothing to undo.
+    area->document()->clearUndoRedoStacks();
     return area;
 }
 

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -439,6 +440,63 @@ private Q_SLOTS:
         const bool offered = redo();
         QVERIFY(!(offered && by == way::context_menu));
         QVERIFY(output_text() == rendering + QLatin1Char('?'));
+    }
+
+    // Undo and Redo are offered, by the context menu and by the signals the
+    // area sends, exactly when there is a step to take: in a new window and
+    // after every step. Undo with nothing left to undo changes nothing, so
+    // the first Redo after it takes the next step.
+    void undo_and_redo_are_offered_exactly_when_there_is_a_step_data()
+    {
+        QTest::addColumn<bool>("input");
+        QTest::newRow("input") << true;
+        QTest::newRow("output") << false;
+    }
+
+    void undo_and_redo_are_offered_exactly_when_there_is_a_step()
+    {
+        QFETCH(bool, input);
+        text_area* area = input ? input_text_area : output_text_area;
+        area->setFocus();
+        QSignalSpy undo_told(area, &text_area::undoAvailable);
+        QSignalSpy redo_told(area, &text_area::redoAvailable);
+        // What the area last said, and what a new area has to say.
+        const auto last = [](const QSignalSpy& told) { return !told.isEmpty() && told.last().first().toBool(); };
+        // Whether the menu and the signals agree on `undo` and `redo`.
+        const auto offers = [&](bool undo, bool redo) {
+            return offered_in_context_menu(area, "edit-undo") == undo && last(undo_told) == undo
+                   && offered_in_context_menu(area, "edit-redo") == redo && last(redo_told) == redo;
+        };
+        QVERIFY(offers(false, false));
+        for (const auto key : {QKeySequence::Undo, QKeySequence::Redo}) {
+            QTest::keySequence(area, QKeySequence(key));
+            QCOMPARE(text_of(*area), QString());
+            QVERIFY(offers(false, false));
+        }
+
+        // Three steps: typing, a replacement of the whole, typing.
+        QTest::keyClicks(area, QStringLiteral("mine"));
+        QVERIFY(offers(true, false));
+        replace_text(*area, QStringLiteral("Hail"));
+        QVERIFY(offers(true, false));
+        QTest::keyClicks(area, QStringLiteral("!"));
+        QVERIFY(offers(true, false));
+        const QStringList texts{QString(), QStringLiteral("mine"), QStringLiteral("Hail"), QStringLiteral("Hail!")};
+        for (qsizetype step = texts.size() - 2; step >= 0; --step) {
+            QTest::keySequence(area, QKeySequence(QKeySequence::Undo));
+            QCOMPARE(text_of(*area), texts[step]);
+            QVERIFY(offers(step > 0, true));
+        }
+        for (int extra = 0; extra < 3; ++extra) {
+            QTest::keySequence(area, QKeySequence(QKeySequence::Undo));
+            QCOMPARE(text_of(*area), QString());
+            QVERIFY(offers(false, true));
+        }
+        for (qsizetype step = 1; step < texts.size(); ++step) {
+            QTest::keySequence(area, QKeySequence(QKeySequence::Redo));
+            QCOMPARE(text_of(*area), texts[step]);
+            QVERIFY(offers(true, step + 1 < texts.size()));
+        }
     }
 
     // Each time the area shows another document, it says so once, with the
