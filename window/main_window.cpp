@@ -29,10 +29,10 @@ namespace quillthorn {
 
 QWidget* root = nullptr;
 QLabel* input_label = nullptr;
-QPlainTextEdit* input_text_area = nullptr;
+text_area* input_text_area = nullptr;
 QPushButton* translate_button = nullptr;
 QLabel* output_label = nullptr;
-QPlainTextEdit* output_text_area = nullptr;
+text_area* output_text_area = nullptr;
 QPushButton* clear_button = nullptr;
 QPushButton* copy_button = nullptr;
 
@@ -128,12 +128,12 @@ QLabel* make_label(const QString& text)
 // whole column fit the window's initial 600 pixels.
 //
 // Tab moves the focus on rather than typing a tab; a pasted tab is kept.
-QPlainTextEdit* make_text_area(const QString& name)
+text_area* make_text_area(const QString& name)
 {
     constexpr int line = 1;
     constexpr int padding = 1;
     constexpr int padding_left = 4;
-    QPlainTextEdit* area = create_text_area(column_widget);
+    auto* area = new text_area(column_widget);
     area->setAccessibleName(name);
     area->setFont(QFont(QStringLiteral("Arial"), 12));
     area->setTabChangesFocus(true);
@@ -162,6 +162,9 @@ QPlainTextEdit* make_text_area(const QString& name)
     area->setFixedSize(60 * metrics.horizontalAdvance(QLatin1Char('0')) + 2 * line + padding + padding_left
                            + area->verticalScrollBar()->sizeHint().width(),
                        10 * metrics.lineSpacing() + 2 * (line + padding));
+    // The margin above is a change of the document's format, and so a step in
+    // its history: a new area has nothing to undo.
+    area->document()->clearUndoRedoStacks();
     return area;
 }
 

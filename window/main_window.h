@@ -5,12 +5,11 @@
 // Needs a QApplication.
 
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
 
-#include "window/text_area.h"  // text_of, for the actions' callers
+#include "window/text_area.h"
 
 namespace quillthorn {
 
@@ -18,10 +17,10 @@ namespace quillthorn {
 // Null before build_main_window and after destroy_main_window.
 extern QWidget* root;
 extern QLabel* input_label;
-extern QPlainTextEdit* input_text_area;
+extern text_area* input_text_area;
 extern QPushButton* translate_button;
 extern QLabel* output_label;
-extern QPlainTextEdit* output_text_area;
+extern text_area* output_text_area;
 extern QPushButton* clear_button;
 extern QPushButton* copy_button;
 
