@@ -55,7 +55,7 @@ class text_area_accessibility_test : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QWidget> window;
-    QPlainTextEdit* area = nullptr;
+    text_area* area = nullptr;
 
     QAccessibleTextInterface* accessible_text() const
     {
@@ -79,7 +79,7 @@ private Q_SLOTS:
     void init()
     {
         window = std::make_unique<QWidget>();
-        area = create_text_area(window.get());
+        area = new text_area(window.get());
         area->resize(400, 300);
         window->show();
         window->activateWindow();
