@@ -48,6 +48,7 @@ echo "The filter alone"
 filter=$scratch/filter
 install_component "$filter" filter
 version=$("$filter/bin/quillthorn-translate" --version) || fail "--version failed"
+version=${version%%$'\n'*}  # the first line: program (package) version
 version=${version##* }
 [[ $("$filter/bin/quillthorn-translate" <<<"$greeting") == "$rendering" ]] || fail "the installed filter does not render the greeting"
 check_manual "$filter/share/man/man1/quillthorn-translate.1"
