@@ -89,6 +89,10 @@ opened open_for_reading(const std::string& path) {
     return {fd, 0};
 }
 
+void close_file(int fd) noexcept {
+    ::_close(fd);
+}
+
 long long read_some(int fd, char* buffer, std::size_t size) {
     return ::_read(fd, buffer, clamp_count(size));
 }

@@ -1,7 +1,5 @@
 #include "engine/unicode_text.h"
 
-#include "engine/byte_scan.h"
-
 #include <cstring>
 #include <memory>
 
@@ -22,23 +20,6 @@ decoded_char decode_utf8(std::string_view text, std::size_t pos) noexcept {
     UChar32 c = 0;
     U8_NEXT(s, i, length, c);
     return {c < 0 ? invalid_char : static_cast<char32_t>(c), static_cast<std::size_t>(i) - pos};
-}
-
-bool is_incomplete_tail(std::string_view text, std::size_t pos) noexcept {
-    if (pos >= text.size() || static_cast<unsigned char>(text[pos]) < 0x80) return false;
-    const decoded_char d = decode_utf8(text, pos);
-    return d.code_point == invalid_char && pos + d.length == text.size();
-}
-
-std::size_t find_invalid_utf8(std::string_view text) noexcept {
-    std::size_t pos = 0;
-    for (;;) {
-        pos = detail::skip_valid_utf8(text, pos);
-        if (pos == text.size()) return std::string_view::npos;
-        const decoded_char d = decode_utf8_fast(text, pos);
-        if (d.code_point == invalid_char) return pos;
-        pos += d.length;
-    }
 }
 
 void append_utf8(char32_t c, std::string& out) {

@@ -51,13 +51,6 @@ struct decoded_char {
     return decode_utf8(text, pos);
 }
 
-// True when the bytes from pos to the end of text could still become a
-// well-formed character once more bytes arrive (a truncated sequence).
-[[nodiscard]] bool is_incomplete_tail(std::string_view text, std::size_t pos) noexcept;
-
-// Offset of the first byte of the first ill-formed sequence, or npos.
-[[nodiscard]] std::size_t find_invalid_utf8(std::string_view text) noexcept;
-
 void append_utf8(char32_t c, std::string& out);
 
 // Letters: general categories Lu, Ll, Lt, Lm, Lo.

@@ -15,7 +15,7 @@
 
 #include "engine/passes.h"
 #include "engine/translate.h"
-#include "engine/unicode_text.h"
+#include "engine/utf8.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {
@@ -35,7 +35,7 @@ constexpr bool is_allowed_ascii(char c) noexcept {
 }
 
 void check_shape(std::string_view input, std::string_view out) {
-    if (quillthorn::unicode::find_invalid_utf8(out) != std::string_view::npos)
+    if (quillthorn::find_invalid_utf8(out) != std::string_view::npos)
         fail("rendering is well-formed UTF-8", input, "", out);
     if (!out.empty() && (out.front() == ' ' || out.back() == ' '))
         fail("no leading or trailing space", input, "", out);

@@ -11,6 +11,7 @@
 #include "engine/passes.h"
 #include "engine/translate.h"
 #include "engine/unicode_text.h"
+#include "engine/utf8.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ TEST(InvalidUtf8, IsDroppedLikeASymbol) {
         const std::string out = translate_to_early_modern_english(c.input);
         EXPECT_EQ(out, c.output);
         EXPECT_EQ(quillthorn::detail::reference_translate(c.input), c.output);
-        EXPECT_EQ(quillthorn::unicode::find_invalid_utf8(out), std::string_view::npos);
+        EXPECT_EQ(quillthorn::find_invalid_utf8(out), std::string_view::npos);
     }
 }
 
@@ -182,8 +183,32 @@ TEST(InvalidUtf8, IsFoundWhereDecodingFirstFails) {
             }
             pos += d.length;
         }
-        ASSERT_EQ(quillthorn::unicode::find_invalid_utf8(text), expected) << "round " << round;
+        ASSERT_EQ(quillthorn::find_invalid_utf8(text), expected) << "round " << round;
     }
+}
+
+// A reader of chunks waits for the rest of a character cut by the chunk's
+// end, and for nothing else.
+TEST(InvalidUtf8, IncompleteTailIsOnlyACutCharacter) {
+    const struct {
+        std::string_view text;
+        std::size_t pos;
+        bool incomplete;
+    } cases[] = {
+        {"ab\xC3", 2, true},                      // two-byte character, first byte
+        {"ab\xE6\xBC", 2, true},                  // three-byte character, two bytes
+        {"\xF0\x9F\x98", 0, true},                // four-byte character, three bytes
+        {"ab\xFF", 2, false},                      // never a UTF-8 byte
+        {"ab\xE6x", 2, false},                     // broken before the end
+        {"\xE6\xBC\xA2", 0, false},                // whole
+        {"\xED\xA0", 0, false},                    // a surrogate can never be completed
+        {"\xF4\x90", 0, false},                    // nor anything past U+10FFFF
+        {"\xC0", 0, false},                        // nor an overlong form
+        {"ab", 1, false},                          // ASCII
+        {"ab", 2, false},                          // at the end
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quillthorn::is_incomplete_tail(c.text, c.pos), c.incomplete) << testing::PrintToString(c.text);
 }
 
 TEST(Translate, OutputIsOneLine) {
