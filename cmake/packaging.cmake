@@ -12,7 +12,8 @@ set(quillthorn_docdir_desktop ${CMAKE_INSTALL_DOCDIR})
 cmake_path(GET quillthorn_docdir_desktop PARENT_PATH quillthorn_docdir_filter)
 cmake_path(APPEND quillthorn_docdir_filter quillthorn-translate)
 
-set(quillthorn_docs ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE)
+# The README for newcomers, the licence and the history.
+set(quillthorn_docs ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
 install(FILES ${quillthorn_docs} DESTINATION ${quillthorn_docdir_filter} COMPONENT filter)
 if(QUILLTHORN_BUILD_WINDOW)
     install(FILES ${quillthorn_docs} DESTINATION ${quillthorn_docdir_desktop} COMPONENT desktop)
