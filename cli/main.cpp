@@ -1,13 +1,15 @@
 // quillthorn-translate: the translation engine as a command-line filter.
 //
 // Reads its files in turn (standard input for none, or for "-") as one text
-// and prints the rendering on one line. Input is streamed: memory stays
-// bounded however large the text is.
+// and prints the rendering on one line. Input is streamed, one file open at a
+// time: memory and open files stay bounded however large the text is and
+// however many files hold it.
 
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/translate.h"
@@ -33,22 +35,52 @@ constexpr std::string_view usage_text =
     "  --lines   translate each input line on its own: one output line per line\n"
     "  --table   print the translation table, one row a line: key TAB value\n"
     "  --help    show this help and exit\n"
-    "  --version show the version and exit\n"
+    "  --version show the version, copyright and licence, and exit\n"
     "\n"
     "Input must be UTF-8. Exit status: 0 on success, 1 when a file cannot be\n"
-    "read or is not UTF-8, 2 for a usage error.\n";
+    "read or is not UTF-8, 2 for a usage error.\n"
+    "\n"
+    "Report bugs to: " QUILLTHORN_BUG_REPORT_ADDRESS "\n"
+    "Quillthorn home page: <" QUILLTHORN_HOMEPAGE_URL ">\n";
 
-constexpr std::string_view version_text = "quillthorn-translate (Quillthorn) " QUILLTHORN_VERSION "\n";
+// As the GNU coding standards lay it out: program (package) version, then
+// the copyright and licence.
+constexpr std::string_view version_text =
+    "quillthorn-translate (Quillthorn) " QUILLTHORN_VERSION "\n"
+    "Copyright (C) 2026 Velmorrow Productions, Oskavel LLC.\n"
+    "License MIT: <https://spdx.org/licenses/MIT.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 constexpr std::string_view try_help_text = "Try 'quillthorn-translate --help' for more information.\n";
 
 constexpr std::size_t read_size = std::size_t{1} << 17;  // small enough to stay in cache while it is worked on
 constexpr std::size_t write_threshold = std::size_t{1} << 17;
 
-struct input {
-    std::string name;  // as shown in messages
-    int fd;
+// What stops a run: the text for standard error (empty when there is nothing
+// worth saying) and the exit status. Every failure takes this one path, from
+// where it is met to main, which prints it.
+struct failure {
+    std::string message;
+    int status = 1;
 };
+
+// A failure told in one line: "quillthorn-translate: what".
+failure error(std::string_view what, int status = 1) {
+    std::string line(program);
+    line += ": ";
+    line += what;
+    line += '\n';
+    return {std::move(line), status};
+}
+
+// What is wrong, then where to read more: the help itself would bury the
+// message.
+failure usage_error(std::string_view what) {
+    failure usage = error(what, 2);
+    usage.message += try_help_text;
+    return usage;
+}
 
 // Writes all of text to fd, going on after interrupted writes. False, with
 // errno set, when a write fails; how much was written is then unknown.
@@ -63,28 +95,13 @@ bool write_fully(int fd, std::string_view text) {
     return true;
 }
 
-// Best effort: there is nowhere left to report a failure to write a message.
-void write_error_text(std::string_view text) {
-    [[maybe_unused]] const bool written = write_fully(sys::standard_error, text);
-}
-
-void print_error(std::string_view message) {
-    std::string line(program);
-    line += ": ";
-    line += message;
-    line += '\n';
-    write_error_text(line);
-}
-
-// Thrown past the translation loop when output cannot be written; the
-// message (if any) has already been printed.
-struct output_failed {};
-
+// Writes out to standard output and empties it; throws a failure when it
+// cannot.
 void write_all(std::string& out) {
     if (!write_fully(sys::standard_output, out)) {
         // A reader that went away is no error of ours to shout about.
-        if (errno != EPIPE) print_error(std::string("write error: ") + std::strerror(errno));
-        throw output_failed{};
+        if (errno == EPIPE) throw failure{};
+        throw error(std::string("write error: ") + std::strerror(errno));
     }
     out.clear();
 }
@@ -109,15 +126,27 @@ public:
                 bytes.remove_prefix(newline + 1);
             }
         }
-        if (out_.size() >= write_threshold) write_all(out_);
+        if (out_.size() >= write_threshold) write_out();
     }
 
     void finish() {
         if (!by_lines_ || line_open_) end_line();
-        write_all(out_);
+        write_out();
     }
 
 private:
+    // Once the output has failed, the rest is neither written nor reported
+    // again.
+    void write_out() {
+        if (output_failed_) return;
+        try {
+            write_all(out_);
+        } catch (const failure&) {
+            output_failed_ = true;
+            throw;
+        }
+    }
+
     void end_line() {
         stream_.finish(out_);
         out_ += '\n';
@@ -126,45 +155,129 @@ private:
 
     bool by_lines_;
     bool line_open_ = false;
+    bool output_failed_ = false;
     quillthorn::translation_stream stream_;
     std::string out_;
 };
 
-// Streams one file into the renderer. Returns false (after a message) when
-// the file cannot be read or is not UTF-8; the text before the bad byte has
-// then been fed.
-bool render_file(const input& in, renderer& render) {
-    std::vector<char> buffer(read_size + 4);
-    std::size_t pending = 0;  // bytes of a character cut by the last read
-    std::size_t offset = 0;   // file offset of buffer[0]
-    for (;;) {
-        const long long n = sys::read_some(in.fd, buffer.data() + pending, read_size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            print_error(in.name + ": " + std::strerror(errno));
-            return false;
+// One named input, open while it is read: "-" is standard input, which stays
+// open for the next "-"; any other name is opened here and closed when done.
+class input_file {
+public:
+    explicit input_file(const std::string& name) {
+        if (name == "-") {
+            name_ = "standard input";
+            fd_ = sys::standard_input;
+            return;
         }
-        const bool at_end = n == 0;
-        const std::string_view data(buffer.data(), pending + static_cast<std::size_t>(n));
-        const std::size_t bad = quillthorn::find_invalid_utf8(data);
-        std::size_t valid = data.size();
-        if (bad != std::string_view::npos) {
-            if (at_end || !quillthorn::is_incomplete_tail(data, bad)) {
-                render.feed(data.substr(0, bad));
-                print_error(in.name + ": invalid UTF-8 at byte offset " + std::to_string(offset + bad));
-                return false;
-            }
-            valid = bad;  // wait for the rest of the character
-        }
-        render.feed(data.substr(0, valid));
-        if (at_end) return true;
-        pending = data.size() - valid;
-        std::memmove(buffer.data(), buffer.data() + valid, pending);
-        offset += valid;
+        const sys::opened file = sys::open_for_reading(name);
+        if (file.fd < 0) throw error(name + ": " + std::strerror(file.error));
+        name_ = name;
+        fd_ = file.fd;
     }
+    ~input_file() {
+        if (fd_ != sys::standard_input) sys::close_file(fd_);
+    }
+    input_file(const input_file&) = delete;
+    input_file& operator=(const input_file&) = delete;
+
+    const std::string& name() const { return name_; }  // as shown in messages
+    int fd() const { return fd_; }
+
+private:
+    std::string name_;
+    int fd_ = sys::standard_input;
+};
+
+// Reads the named inputs in turn into a renderer as one text, which must be
+// UTF-8. A character cut by a read, or between one file and the next, is held
+// until the bytes after it complete it, so the files read as `cat` would join
+// them.
+class text_reader {
+public:
+    explicit text_reader(renderer& render) : render_(render), buffer_(read_size + 4) {}
+
+    // Streams one named input. Throws a failure when it cannot be opened or
+    // read, or when the text is not UTF-8; the text before the fault has then
+    // been fed.
+    void read(const std::string& name) {
+        const input_file in(name);
+        std::size_t read_at = 0;  // file offset of the next byte read
+        for (;;) {
+            const long long n = sys::read_some(in.fd(), buffer_.data() + pending_, read_size);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                throw error(in.name() + ": " + std::strerror(errno));
+            }
+            if (n == 0) return;
+            const std::string_view data(buffer_.data(), pending_ + static_cast<std::size_t>(n));
+            // Where data[i] came from. The held bytes are the start of one
+            // character, which may have begun in an earlier file; a fault
+            // found among them can only be at their first byte.
+            const auto where = [&](std::size_t i) {
+                return i < pending_ ? pending_at_ : position{in.name(), read_at + (i - pending_)};
+            };
+            const std::size_t bad = quillthorn::find_invalid_utf8(data);
+            std::size_t valid = data.size();
+            if (bad != std::string_view::npos) {
+                if (!quillthorn::is_incomplete_tail(data, bad)) {
+                    render_.feed(data.substr(0, bad));
+                    throw invalid_utf8(where(bad));
+                }
+                valid = bad;  // wait for the rest of the character
+            }
+            render_.feed(data.substr(0, valid));
+            if (valid < data.size()) pending_at_ = where(valid);
+            read_at += static_cast<std::size_t>(n);
+            pending_ = data.size() - valid;
+            std::memmove(buffer_.data(), buffer_.data() + valid, pending_);
+        }
+    }
+
+    // Ends the text: a character still cut there is never completed.
+    void finish() const {
+        if (pending_ != 0) throw invalid_utf8(pending_at_);
+    }
+
+private:
+    struct position {
+        std::string name;  // as shown in messages
+        std::size_t offset = 0;
+    };
+
+    static failure invalid_utf8(const position& at) {
+        return error(at.name + ": invalid UTF-8 at byte offset " + std::to_string(at.offset));
+    }
+
+    renderer& render_;
+    std::vector<char> buffer_;  // read_size bytes after the held ones
+    std::size_t pending_ = 0;   // bytes held at the buffer's start
+    position pending_at_;       // where the first of them came from
+};
+
+// Renders the named inputs in turn as one text. A file that cannot be read
+// stops the run where it is met, as a byte that is not UTF-8 does: the text
+// before it is rendered in full, and nothing is written for the file itself.
+void render_files(const std::vector<std::string>& names, bool by_lines) {
+    renderer render(by_lines);
+    text_reader reader(render);
+    try {
+        for (const std::string& name : names) reader.read(name);
+        reader.finish();
+    } catch (failure& stop) {
+        // The input's fault is told first; failing to write what came before
+        // it as well is told after it.
+        try {
+            render.finish();
+        } catch (const failure& also) {
+            stop.message += also.message;
+        }
+        throw;
+    }
+    render.finish();
 }
 
-int print_table() {
+void print_table() {
     std::string out;
     for (const auto& row : quillthorn::translation_dict) {
         out += row.key;
@@ -173,24 +286,16 @@ int print_table() {
         out += '\n';
     }
     write_all(out);
-    return 0;
 }
 
-// What is wrong, then where to read more: the help itself would bury the
-// message.
-int usage_error(std::string_view message) {
-    print_error(message);
-    write_error_text(try_help_text);
-    return 2;
-}
-
-int print_text(std::string_view text) {
+void print_text(std::string_view text) {
     std::string out(text);
     write_all(out);
-    return 0;
 }
 
-int run(const std::vector<std::string>& args) {
+// Does what the arguments ask; returns on success and throws a failure
+// otherwise.
+void run(const std::vector<std::string>& args) {
     bool by_lines = false;
     bool table = false;
     bool options_done = false;
@@ -207,42 +312,17 @@ int run(const std::vector<std::string>& args) {
         } else if (!options_done && arg == "--table") {
             table = true;
         } else if (!options_done && arg.size() > 1 && arg[0] == '-') {
-            return usage_error("unknown option '" + arg + "'");
+            throw usage_error("unknown option '" + arg + "'");
         } else {
             names.emplace_back(arg);
         }
     }
     if (table) {
-        if (by_lines || !names.empty()) return usage_error("--table takes no other option and no file");
+        if (by_lines || !names.empty()) throw usage_error("--table takes no other option and no file");
         return print_table();
     }
     if (names.empty()) names.emplace_back("-");
-
-    // Open everything first, so that a missing file is reported before any
-    // output is written.
-    std::vector<input> inputs;
-    for (const std::string& name : names) {
-        if (name == "-") {
-            inputs.push_back({"standard input", sys::standard_input});
-            continue;
-        }
-        const sys::opened file = sys::open_for_reading(name);
-        if (file.fd < 0) {
-            print_error(name + ": " + std::strerror(file.error));
-            return 1;
-        }
-        inputs.push_back({name, file.fd});
-    }
-
-    renderer render(by_lines);
-    for (const input& in : inputs) {
-        if (!render_file(in, render)) {
-            render.finish();
-            return 1;
-        }
-    }
-    render.finish();
-    return 0;
+    render_files(names, by_lines);
 }
 
 }  // namespace
@@ -250,8 +330,12 @@ int run(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     sys::prepare_process();
     try {
-        return run(sys::arguments(argc, argv));
-    } catch (const output_failed&) {
-        return 1;
+        run(sys::arguments(argc, argv));
+        return 0;
+    } catch (const failure& stop) {
+        // Best effort: there is nowhere left to report a failure to write
+        // the message.
+        [[maybe_unused]] const bool written = write_fully(sys::standard_error, stop.message);
+        return stop.status;
     }
 }

@@ -37,6 +37,10 @@ struct opened {
 // platform.
 [[nodiscard]] opened open_for_reading(const std::string& path);
 
+// Closes a file that open_for_reading opened. Nothing is lost if it fails:
+// the file was only read.
+void close_file(int fd) noexcept;
+
 // Reads up to size bytes. Returns the count (0 at the end of the file), or -1
 // with errno set; EINTR means try again. Windows: standard input from a
 // console gives the typed text as UTF-8, each line ending in LF; a line that

@@ -43,6 +43,10 @@ opened open_for_reading(const std::string& path) {
     return {fd, 0};
 }
 
+void close_file(int fd) noexcept {
+    ::close(fd);
+}
+
 long long read_some(int fd, char* buffer, std::size_t size) {
     return ::read(fd, buffer, size);
 }

@@ -198,6 +198,10 @@ opened open_for_reading(const std::string& path) {
     return {fd, 0};
 }
 
+void close_file(int fd) noexcept {
+    ::_close(fd);
+}
+
 long long read_some(int fd, char* buffer, std::size_t size) {
     if (fd == standard_input) {
         if (HANDLE console = console_of(fd)) return read_console(console, buffer, size);

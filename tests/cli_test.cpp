@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -75,13 +77,22 @@ TEST(Cli, HelpAndVersion) {
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with("Usage: quillthorn-translate"));
     EXPECT_NE(help.out.find("--version"), std::string::npos);
-    // GNU style: program (package) version, one line; the first such option
-    // wins, whatever follows.
+    // GNU style: the help ends with where to report bugs and the home page.
+    EXPECT_TRUE(help.out.ends_with("\n\nReport bugs to: " QUILLTHORN_BUG_REPORT_ADDRESS "\n"
+                                   "Quillthorn home page: <" QUILLTHORN_HOMEPAGE_URL ">\n"))
+        << help.out;
+    // GNU style: program (package) version, then the copyright and the
+    // licence; the first such option wins, whatever follows.
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"},
                                                  {"--lines", "--version", "no-such-file"}}) {
         const result version = run_filter(args);
         EXPECT_EQ(version.status, 0);
-        EXPECT_EQ(version.out, "quillthorn-translate (Quillthorn) " QUILLTHORN_VERSION "\n");
+        EXPECT_EQ(version.out,
+                  "quillthorn-translate (Quillthorn) " QUILLTHORN_VERSION "\n"
+                  "Copyright (C) 2026 Velmorrow Productions, Oskavel LLC.\n"
+                  "License MIT: <https://spdx.org/licenses/MIT.html>.\n"
+                  "This is free software: you are free to change and redistribute it.\n"
+                  "There is NO WARRANTY, to the extent permitted by law.\n");
         EXPECT_EQ(version.err, "");
     }
 }
@@ -158,9 +169,12 @@ TEST(Cli, StreamsLargeInputExactly) {
 TEST(Cli, UnreadableInputs) {
     temp_dir dir;
     const std::string good = dir.file("good.txt", "hello");
-    const result missing = run_filter({good, dir.path() + "/missing.txt"});
+    const std::string after = dir.file("after.txt", " friend");
+    // The run stops at the missing file: the text before it is rendered,
+    // nothing after it.
+    const result missing = run_filter({good, dir.path() + "/missing.txt", after});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.out, "");  // nothing is rendered before every file is open
+    EXPECT_EQ(missing.out, "hail\n");
     EXPECT_EQ(missing.err, "quillthorn-translate: " + dir.path() + "/missing.txt: No such file or directory\n");
 
     const result directory = run_filter({dir.path()});
@@ -174,6 +188,63 @@ TEST(Cli, UnreadableInputs) {
         EXPECT_EQ(denied.status, 1);
         EXPECT_EQ(denied.err, "quillthorn-translate: " + locked + ": Permission denied\n");
     }
+}
+
+// Many files, each opened only while it is read: under a limit of 256 open
+// files, 1,500 of them render exactly as their concatenation on standard
+// input (`cat f*.txt | quillthorn-translate`), though they cut words,
+// phrases and characters anywhere. A file missing among them stops the run
+// there, with everything before it rendered.
+TEST(Cli, ManyFilesAreReadOneAtATime) {
+    const std::string sentences[] = {
+        "Hello, my friend! How are you? ", "I know\nyou're young, ", "thank you ", "\u6f22\u5b57 caf\u00e9 ",
+        "\u039f\u0394\u039f\u03a3 I'd've ", "What is your favorite color?\n", "\U0001F600 x;y ",
+    };
+    std::string text;
+    for (std::size_t i = 0; text.size() < 300'000; i = (i * 5 + 2) % std::size(sentences)) text += sentences[i];
+
+    constexpr std::size_t file_count = 1500;
+    std::mt19937 random(14);
+    std::vector<std::size_t> cuts{0, text.size()};
+    while (cuts.size() < file_count + 1) cuts.push_back(random() % text.size());  // repeats make empty files
+    std::sort(cuts.begin(), cuts.end());
+
+    temp_dir dir;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < file_count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%04zu.txt", i);
+        names.push_back(dir.file(name, std::string_view(text).substr(cuts[i], cuts[i + 1] - cuts[i])));
+    }
+    const auto run_limited = [](std::vector<std::string> args, const std::string& input = {}) {
+        filter_process::run_options options;
+        options.args = std::move(args);
+        options.input = input;
+        options.open_files_limit = 256;
+        return filter_process::run(options);
+    };
+
+    for (const bool by_lines : {false, true}) {
+        std::vector<std::string> args = names;
+        if (by_lines) args.insert(args.begin(), "--lines");
+        const result files = run_limited(args);
+        const result piped = run_limited(by_lines ? std::vector<std::string>{"--lines"} : std::vector<std::string>{}, text);
+        EXPECT_EQ(files.status, 0) << files.err;
+        EXPECT_EQ(files.err, "");
+        EXPECT_EQ(piped.status, 0);
+        EXPECT_TRUE(files.out == piped.out) << "by lines: " << by_lines;
+    }
+
+    // The file at a character boundary past the middle goes missing.
+    std::size_t gone = file_count / 2;
+    while (cuts[gone] == cuts[gone + 1] || (static_cast<unsigned char>(text[cuts[gone]]) & 0xC0) == 0x80) ++gone;
+    ASSERT_EQ(std::remove(names[gone].c_str()), 0);
+    const result stopped = run_limited(names);
+    const result before = run_limited({}, text.substr(0, cuts[gone]));
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_EQ(stopped.err, "quillthorn-translate: " + names[gone] + ": No such file or directory\n");
+    EXPECT_TRUE(stopped.out == before.out);
+    EXPECT_GT(before.out.size(), 1000u);
 }
 
 TEST(Cli, ClosedOutputEndsQuietly) {

@@ -36,6 +36,7 @@ struct run_options {
     bool stdout_closed = false;            // no standard output at all
     bool stdout_reader_gone = false;       // a pipe whose reader has already left
     std::size_t stdout_read_limit = SIZE_MAX;  // the reader leaves after this many bytes
+    rlim_t open_files_limit = 0;               // as `ulimit -n`, when not 0
 };
 
 struct result {
@@ -97,6 +98,10 @@ inline result run(const run_options& options) {
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
         if (options.stdin_closed) ::close(0);
         if (options.stdout_closed) ::close(1);
+        if (options.open_files_limit != 0) {
+            const struct rlimit limit {options.open_files_limit, options.open_files_limit};
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
+        }
         std::vector<std::string> args = options.args;
         std::string path = filter_path();
         std::vector<char*> argv{path.data()};

@@ -273,6 +273,42 @@ TEST(Hostile, InvalidUtf8InTheSecondFileCountsFromThatFile) {
     EXPECT_EQ(r.out, "Hail fellow\n");
 }
 
+// Files are read as one text: a character may begin in one file and end in
+// the next, even past an empty one. One that the next bytes break, or that
+// the last file leaves cut, is reported at its first byte, in the file where
+// it began.
+TEST(Hostile, CharacterCutBetweenFiles) {
+    const struct {
+        const char* name;
+        std::vector<std::string_view> parts;
+        std::string_view bad_part;  // where the fault is reported, if any
+        std::size_t offset;
+        std::string_view out;
+    } cases[] = {
+        {"completed", {"Hello \xE6\xBC", "\xA2 friend"}, {}, 0, "Hail \xE6\xBC\xA2 fellow\n"},
+        {"past_an_empty_file", {"Hello \xF0", "", "\xA0\x80", "\x80 friend"}, {}, 0, "Hail \xF0\xA0\x80\x80 fellow\n"},
+        {"broken_by_the_next", {"Hello \xE6\xBC", "x friend"}, "0", 6, "Hail\n"},
+        {"broken_after_an_empty_file", {"you \xC3", "", "you"}, "0", 4, "thou\n"},
+        {"cut_by_the_last", {"friend", " \xF0\x9F", "\x98"}, "1", 1, "fellow\n"},
+    };
+    for (const auto& c : cases) {
+        temp_dir dir;
+        run_options options;
+        for (std::size_t i = 0; i < c.parts.size(); ++i) options.args.push_back(dir.file(std::to_string(i), c.parts[i]));
+        const result r = run(options);
+        EXPECT_EQ(r.out, c.out) << c.name;
+        if (c.bad_part.empty()) {
+            EXPECT_EQ(r.status, 0) << c.name;
+            EXPECT_EQ(r.err, "") << c.name;
+        } else {
+            EXPECT_EQ(r.status, 1) << c.name;
+            EXPECT_EQ(r.err, message(dir.path() + "/" + std::string(c.bad_part),
+                                     "invalid UTF-8 at byte offset " + std::to_string(c.offset)))
+                << c.name;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Standard streams that are not what a filter expects.
 
@@ -315,6 +351,14 @@ TEST(Hostile, FullDiskIsReportedOnce) {
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "quillthorn-translate: write error: No space left on device\n");
+
+    // A fault in the input is told first, then the failure to write the
+    // text before it.
+    options.args = {dir.file("bad.txt", "Hello \xFF friend")};
+    const result both = run(options);
+    EXPECT_EQ(both.status, 1);
+    EXPECT_EQ(both.err, message(options.args[0], "invalid UTF-8 at byte offset 6") +
+                            "quillthorn-translate: write error: No space left on device\n");
 }
 
 // A reader that is gone: the filter ends at once, with status 1, killed by

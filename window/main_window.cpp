@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QtMath>
@@ -22,15 +23,16 @@
 
 #include "engine/translate.h"
 #include "window/text_area.h"
+#include "window/text_area_accessibility.h"
 
 namespace quillthorn {
 
 QWidget* root = nullptr;
 QLabel* input_label = nullptr;
-QPlainTextEdit* input_text_area = nullptr;
+text_area* input_text_area = nullptr;
 QPushButton* translate_button = nullptr;
 QLabel* output_label = nullptr;
-QPlainTextEdit* output_text_area = nullptr;
+text_area* output_text_area = nullptr;
 QPushButton* clear_button = nullptr;
 QPushButton* copy_button = nullptr;
 
@@ -82,6 +84,17 @@ void scroll_into_view(QScrollArea* view, const QWidget* widget)
                         (rect.height() + 1) / 2);
 }
 
+// The window's first size: 700 by 600, but no more than the available area
+// of the screen it opens on (what panels leave of it), so that no part of
+// the window is beyond the screen's edge at a large scale factor or on a
+// small screen. The column scrolls inside whatever is left.
+QSize first_window_size(const QWidget* window)
+{
+    const QSize wanted(700, 600);
+    const QScreen* screen = window->screen();
+    return screen == nullptr ? wanted : wanted.boundedTo(screen->availableGeometry().size());
+}
+
 // Stacks `widget` under the widgets already placed, centred at its own size,
 // with `margin` pixels of empty space above and below it.
 void place(QWidget* widget, int margin)
@@ -115,12 +128,12 @@ QLabel* make_label(const QString& text)
 // whole column fit the window's initial 600 pixels.
 //
 // Tab moves the focus on rather than typing a tab; a pasted tab is kept.
-QPlainTextEdit* make_text_area(const QString& name)
+text_area* make_text_area(const QString& name)
 {
     constexpr int line = 1;
     constexpr int padding = 1;
     constexpr int padding_left = 4;
-    QPlainTextEdit* area = create_text_area(column_widget);
+    auto* area = new text_area(column_widget);
     area->setAccessibleName(name);
     area->setFont(QFont(QStringLiteral("Arial"), 12));
     area->setTabChangesFocus(true);
@@ -149,6 +162,9 @@ QPlainTextEdit* make_text_area(const QString& name)
     area->setFixedSize(60 * metrics.horizontalAdvance(QLatin1Char('0')) + 2 * line + padding + padding_left
                            + area->verticalScrollBar()->sizeHint().width(),
                        10 * metrics.lineSpacing() + 2 * (line + padding));
+    // The margin above is a change of the document's format, and so a step in
+    // its history: a new area has nothing to undo.
+    area->document()->clearUndoRedoStacks();
     return area;
 }
 
@@ -186,10 +202,11 @@ void build_main_window()
 {
     static const bool accessible_window_installed = (QAccessible::installFactory(accessible_window), true);
     Q_UNUSED(accessible_window_installed);
+    install_text_area_accessibility();
     root = new QWidget;
     root->setWindowTitle(QStringLiteral("Quillthorn | Velmorrow Productions, Oskavel LLC"));
     root->setWindowIcon(QIcon(QStringLiteral(":/quillthorn/icons/quillthorn.png")));
-    root->resize(700, 600);
+    root->resize(first_window_size(root));
     QPalette palette = root->palette();
     palette.setColor(QPalette::Window, background_colour);
     root->setPalette(palette);

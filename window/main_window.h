@@ -5,12 +5,11 @@
 // Needs a QApplication.
 
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
 
-#include "window/text_area.h"  // text_of, for the actions' callers
+#include "window/text_area.h"
 
 namespace quillthorn {
 
@@ -18,16 +17,17 @@ namespace quillthorn {
 // Null before build_main_window and after destroy_main_window.
 extern QWidget* root;
 extern QLabel* input_label;
-extern QPlainTextEdit* input_text_area;
+extern text_area* input_text_area;
 extern QPushButton* translate_button;
 extern QLabel* output_label;
-extern QPlainTextEdit* output_text_area;
+extern text_area* output_text_area;
 extern QPushButton* clear_button;
 extern QPushButton* copy_button;
 
-// Creates `root` (titled, 700 by 600, background #f0f0f0, not yet shown) and
-// its seven widgets, each placed as soon as it is created in a column that
-// scrolls where the window is smaller, and binds each button to its action.
+// Creates `root` (titled, 700 by 600 or as much of that as the available area
+// of its screen holds, background #f0f0f0, not yet shown) and its seven
+// widgets, each placed as soon as it is created in a column that scrolls
+// where the window is smaller, and binds each button to its action.
 // Tab goes down the column and round; the input area has the focus. Call
 // once; call destroy_main_window before another.
 //

@@ -1,83 +1,87 @@
 #pragma once
-// What the two text areas hold, and how the program puts text in and reads it
-// out. Needs a QApplication for the widgets.
-//
-// A long line is held in blocks of a few thousand characters, because the
-// toolkit lays out a whole block at once, and lays out only the blocks that
-// are shown: a rendering of many megabytes is then on screen at once and
-// stays quick to edit. Each block of such a line ends after a space, after a
-// sentence's end where one is near, and the break between two of them is a
-// soft break: it shows as a line break but is no part of the text. Every
-// reader here (text_of, text_between, the user's own copy, cut and drag)
-// leaves soft breaks out, and every other break between blocks reads as "\n".
-// The user edits across soft breaks freely: deleting one joins its two blocks
-// and changes no character; Return typed at one turns it into a line break.
-//
-// The areas' own QPlainTextEdit::setPlainText still works, but leaves what
-// replace_text kept for undo in place.
+// The text area of the window, for the input and the output alike: a plain
+// text area whose document holds long lines in blocks (text_blocks.h), and
+// whose whole content the program can replace at once, in one step of the
+// area's one undo history. Needs a QApplication.
 
+#include <QMimeData>
+#include <QObject>
 #include <QPlainTextEdit>
 #include <QString>
-#include <QStringView>
-#include <QTextBlock>
 #include <QTextDocument>
 #include <QWidget>
 
-#include <vector>
+#include "window/text_blocks.h"
 
 namespace quillthorn {
 
-// Lines no longer than this stay in one block.
-inline constexpr qsizetype longest_block = 8192;
-// The length a block of a longer line aims at.
-inline constexpr qsizetype block_target = 4096;
-
-// A plain text area, child of `parent`, that holds long lines in blocks as
-// above. Everything else about it is the toolkit's: call the usual setters.
+// A plain text area, child of `parent`. Everything about its look is the
+// toolkit's: call the usual setters.
 //
-// Example: QPlainTextEdit* area = create_text_area(root);
-[[nodiscard]] QPlainTextEdit* create_text_area(QWidget* parent);
-
-// Replaces the whole content of `area` with `text` in one step that the user
-// can undo and redo, with Ctrl+Z, Ctrl+Shift+Z or the context menu, like any
-// edit; the user's next edit is a step of its own, never merged into this
-// one. Lines of `text` longer than longest_block are held in blocks cut
-// where find_soft_breaks says; "\n", "\r" and U+2029 become line breaks.
-// The area shows a new document holding `text` and keeps the one before for
-// undo, so that the content it replaces costs nothing to remove.
-// Nothing happens when both are empty. `area` comes from create_text_area
-// (any other plain text area has its content replaced in place).
+// The history. A document removes or restores text block by block, which
+// takes seconds for the many blocks of a book; so when the whole content is
+// replaced (replace_text) the area shows a new document instead and keeps the
+// one before. The replacement is a step in the history of both documents, so
+// that undo and redo step between them where a document's own steps end. For
+// everything that steps through the history (undo() and redo(), the
+// undoAvailable and redoAvailable signals, Ctrl+Z and Ctrl+Shift+Z, the
+// context menu) it is one history, in which each replacement is one step of
+// its own and the user's edits before and after it are steps of their own.
+// A new edit ends what redo could bring back, documents included. Undo stays
+// on: the history holds the documents.
 //
-// Example: replace_text(*output_text_area, u"Hail, my fellow!"_s);
-void replace_text(QPlainTextEdit& area, const QString& text);
-
-// The whole content of `area`, exactly as the user sees it, without its soft
-// breaks: line breaks become "\n" and every other character is kept as it is
-// (no-break spaces too).
+// The toolkit's own setPlainText still works, and, as in any plain text area,
+// ends the history that led to the document shown (the documents before it
+// stay until the area goes).
 //
-// Example: after replace_text(area, t), text_of(area) == t for any t whose
-//          line breaks are "\n".
-[[nodiscard]] QString text_of(const QPlainTextEdit& area);
+// Example: auto* area = new text_area(root);
+//          replace_text(*area, u"Hail, my fellow!"_s);
+//          area->undo();  // empty again
+class text_area final : public QPlainTextEdit {
+    Q_OBJECT
 
-// The text between document positions `from` and `to` (from <= to), read as
-// text_of reads the whole: what the user's own copy of that selection gives.
+public:
+    explicit text_area(QWidget* parent = nullptr);
+
+    friend void replace_text(text_area& area, const QString& text);
+
+Q_SIGNALS:
+    // The area now shows another document, whole, in place of `before`: after
+    // replace_text, and after an undo or redo that steps across such a
+    // replacement. Emitted once the new document is filled, its cursor placed
+    // and undoAvailable and redoAvailable told; `before` is still alive and
+    // holds what the area showed until now. Keep no pointer to it: the history
+    // deletes it once no undo or redo can reach it. Edits within one document
+    // are told by the document's own signals as usual.
+    void document_replaced(QTextDocument* before);
+
+protected:
+    // Every copy the user makes (Ctrl+C, Cut, the context menu, a drag, the
+    // X11 selection) leaves soft breaks out.
+    QMimeData* createMimeDataFromSelection() const override;
+    // Every paste and drop is inserted as typed text is, so that it never
+    // takes the format of a soft break.
+    void insertFromMimeData(const QMimeData* source) override;
+    // Return at a soft break turns it into a line break in place, as Return
+    // at a wrapped line's end does, rather than adding a second break.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    class leaving_step;
+    class arriving_step;
+
+    void replace_content(const QString& text);
+    // Tells that the area shows another document than `before`, once the one
+    // shown is complete.
+    void announce_replacement(QTextDocument* before);
+};
+
+// Replaces the whole content of `area` with `text`, held in blocks as
+// insert_in_blocks holds it, in one step of the area's history. The cursor
+// ends after the text and the view shows its start. Nothing happens when both
+// are empty.
 //
-// Example: text_between(*area.document(), 0, area.document()->characterCount() - 1)
-//          == text_of(area)
-[[nodiscard]] QString text_between(const QTextDocument& document, int from, int to);
-
-// Where the lines of `text` are cut into blocks: the offsets, in increasing
-// order, at which a new block starts. Only a line (a run without "\n", "\r" or
-// U+2029) longer than longest_block is cut, into blocks of at least
-// block_target / 2 characters and at most longest_block, each aimed at
-// block_target: after the sentence's end (". ", "! " or "? ") nearest to it
-// within a quarter of block_target, else after the nearest space within half
-// of it, else, in a line without spaces, at the nearest character boundary.
-//
-// Example: find_soft_breaks(u"short") == {}
-[[nodiscard]] std::vector<qsizetype> find_soft_breaks(QStringView text);
-
-// Whether the break before `block` is a soft break (false for the first block).
-[[nodiscard]] bool starts_after_soft_break(const QTextBlock& block);
+// Example: replace_text(*output_text_area, rendering);
+void replace_text(text_area& area, const QString& text);
 
 }  // namespace quillthorn

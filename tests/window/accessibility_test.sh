@@ -1,23 +1,20 @@
 #!/usr/bin/env bash
 # Starts the built program in a real X window on a private X server, with
 # its own session bus and accessibility bus, and reads its accessibility tree
-# over AT-SPI as a screen reader does (accessibility_tree.py).
-# Usage: accessibility_test.sh PROGRAM
-# Needs Xvfb, xdotool, dbus-run-session, at-spi2-core and python3-pyatspi.
+# over AT-SPI as a screen reader does (accessibility_tree.py); then uses it
+# with the keyboard and checks the events and the text a screen reader gets
+# (accessibility_events.py), the rendering checked against FILTER's.
+# Usage: accessibility_test.sh PROGRAM FILTER
+# Needs Xvfb, xdotool, xclip, dbus-run-session, at-spi2-core and python3-pyatspi.
 set -euo pipefail
 
 program=$1
+filter=$2
 
-# A session bus of the test's own, ended with the test.
-if [[ -z ${QUILLTHORN_TEST_SESSION_BUS:-} ]]; then
-    command -v dbus-run-session >/dev/null ||
-        { echo "FAIL: dbus-run-session is not installed (script/bootstrap installs it)" >&2; exit 1; }
-    # (dbus-daemon warns that it may not raise its file limit; it needs none.)
-    exec env QUILLTHORN_TEST_SESSION_BUS=1 dbus-run-session -- bash "$0" "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
-fi
+source "$(dirname "$0")/session_bus.sh"
 
 source "$(dirname "$0")/session.sh"
-need Xvfb xdotool
+need Xvfb xdotool xclip
 # Debian's Python, which has the pyatspi package, whatever else is first on PATH.
 python=/usr/bin/python3
 "$python" -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is not installed (script/bootstrap installs it)"
@@ -36,4 +33,7 @@ xdotool windowfocus --sync "$window"
 
 "$python" "$(dirname "$0")/accessibility_tree.py" "$(basename "$program")" ||
     fail "the accessibility tree is not as a screen reader needs it"
+xdotool windowfocus --sync "$window"
+"$python" "$(dirname "$0")/accessibility_events.py" "$(basename "$program")" "$filter" "$work" ||
+    fail "a screen reader is not told what the program shows"
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended on its own"

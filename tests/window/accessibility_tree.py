@@ -9,11 +9,11 @@ Exit status 0 when every check holds; 1 with a message naming the first that
 does not."""
 
 import sys
-import time
 
 import pyatspi
 
-TITLE = "Quillthorn | Velmorrow Productions, Oskavel LLC"
+from atspi_client import descendants, fail, main_window, wait_for
+
 # The seven widgets in column order: role and name.
 WIDGETS = [
     ("label", "Enter English text:"),
@@ -24,36 +24,6 @@ WIDGETS = [
     ("push button", "Clear"),
     ("push button", "Copy to Clipboard"),
 ]
-
-
-def fail(message):
-    print(f"FAIL: {message}", file=sys.stderr)
-    sys.exit(1)
-
-
-def wait_for(seconds, probe):
-    """Calls probe every tenth of a second until it returns something."""
-    deadline = time.monotonic() + seconds
-    while True:
-        found = probe()
-        if found or time.monotonic() > deadline:
-            return found
-        time.sleep(0.1)
-
-
-def application(name):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == name:
-            return app
-    return None
-
-
-def descendants(node):
-    for child in node:
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
 
 
 def dump(node, depth=0):
@@ -72,19 +42,8 @@ def labelled_by(node):
     return []
 
 
-def frame_named(app, title):
-    return next((child for child in app if child is not None and child.getRoleName() == "frame"
-                 and child.name == title), None)
-
-
 def main():
-    name = sys.argv[1]
-    app = wait_for(30, lambda: application(name))
-    if app is None:
-        fail(f"no application named {name!r} on the accessibility bus")
-    window = wait_for(10, lambda: frame_named(app, TITLE))
-    if window is None:
-        fail(f"no frame titled {TITLE!r}; the application shows: {[child.name for child in app]}")
+    app, window = main_window(sys.argv[1])
     dump(app)
 
     wanted = set(WIDGETS)

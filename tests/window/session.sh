@@ -45,10 +45,11 @@ wait_for() {
     done
 }
 
-# Starts a private X server at 96 dots per inch and points DISPLAY at it.
-# Xvfb picks a free display itself and writes its number once it is ready.
+# start_xvfb [WIDTHxHEIGHT]: starts a private X server at 96 dots per inch,
+# its screen 1280x1024 unless given, and points DISPLAY at it. Xvfb picks a
+# free display itself and writes its number once it is ready.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -dpi 96 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
     started_pids+=($!)
     wait_for 20 test -s "$work/display" || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
     export DISPLAY=":$(head -n 1 "$work/display")"

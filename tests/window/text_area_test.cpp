@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/translate.h"
@@ -115,7 +117,56 @@ void press(QKeySequence::StandardKey key)
     QTest::keySequence(output_text_area, sequence);
 }
 
+// Whether the context menu of `area`, opened as a right click opens it,
+// offers the action named `name` ("edit-undo", "edit-redo") other than greyed
+// out; if it does and `choose`, chooses it.
+bool offered_in_context_menu(text_area* area, const char* name, bool choose = false)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), area->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(area->viewport(), &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr)
+        return false;
+    QAction* action = menu->findChild<QAction*>(QLatin1String(name));
+    const bool enabled = action != nullptr && action->isEnabled();
+    if (enabled && choose)
+        action->trigger();
+    menu->close();
+    return enabled;
+}
+
+// The ways to step through an area's history.
+enum class way { keys, context_menu, area_slots };
+
+// Undoes or redoes (`key` is QKeySequence::Undo or Redo) one step in `area`
+// by `by`. False where the way offers no such step: the context menu's item
+// is greyed out. The keys and the slots are always there to press or call.
+bool step(way by, text_area* area, QKeySequence::StandardKey key)
+{
+    const bool undo = key == QKeySequence::Undo;
+    switch (by) {
+    case way::keys:
+        QTest::keySequence(area, QKeySequence(key));
+        return true;
+    case way::context_menu:
+        return offered_in_context_menu(area, undo ? "edit-undo" : "edit-redo", true);
+    case way::area_slots: {
+        // Through the toolkit's own class, as any caller that knows only that
+        // it is a plain text area would call them.
+        QPlainTextEdit* plain = area;
+        if (undo)
+            plain->undo();
+        else
+            plain->redo();
+        return true;
+    }
+    }
+    return false;
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(way)
 
 class text_area_test : public QObject {
     Q_OBJECT
@@ -135,8 +186,10 @@ private Q_SLOTS:
 
     // Where lines are cut: only long lines, after a sentence's end where one
     // is near, never inside a character, and into blocks of bounded length.
-    void long_lines_are_cut_into_blocks_at_sentence_ends_spaces_or_characters()
+    void long_lines_are_cut_into_blocks_at_sentence_ends_spaces_or_characters_data()
     {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cut");
         QString no_sentence_ends;
         while (no_sentence_ends.size() < 50'000)
             no_sentence_ends += QStringLiteral("and then some more ");
@@ -144,21 +197,20 @@ private Q_SLOTS:
         QString one_word;
         while (one_word.size() < 50'000)
             one_word += QStringLiteral("ab\U0001D49Ce\u0301");
-        struct cut_case {
-            const char* name;
-            QString text;
-            bool cut;
-        };
-        const std::vector<cut_case> cases{
-            {"short", rendering_of(QStringLiteral("Hello, my friend! How are you?")), false},
-            {"longest single block", QString(longest_block, QLatin1Char('a')), false},
-            {"many short lines", english(200'000), false},
-            {"one long rendering", rendering_of(english(200'000)), true},
-            {"no sentence ends", no_sentence_ends, true},
-            {"one endless word", one_word, true},
-        };
-        // The plain form of the choice: of all the cuts within `reach` of
-        // the target that `wanted` allows, the nearest, the later of two.
+        QTest::newRow("short") << rendering_of(QStringLiteral("Hello, my friend! How are you?")) << false;
+        QTest::newRow("longest single block") << QString(longest_block, QLatin1Char('a')) << false;
+        QTest::newRow("many short lines") << english(200'000) << false;
+        QTest::newRow("one long rendering") << rendering_of(english(200'000)) << true;
+        QTest::newRow("no sentence ends") << no_sentence_ends << true;
+        QTest::newRow("one endless word") << one_word << true;
+    }
+
+    void long_lines_are_cut_into_blocks_at_sentence_ends_spaces_or_characters()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, cut);
+        // The plain form of the choice: of all the cuts within `reach` of the
+        // target that `wanted` allows, the nearest, the later of two.
         const auto nearest = [](qsizetype target, qsizetype reach, const auto& wanted) {
             qsizetype best = -1;
             for (qsizetype at = target - reach + 1; at < target + reach; ++at) {
@@ -167,28 +219,26 @@ private Q_SLOTS:
             }
             return best;
         };
-        for (const auto& [name, text, cut] : cases) {
-            const std::vector<qsizetype> breaks = find_soft_breaks(text);
-            QVERIFY2(breaks.empty() != cut, name);
-            const auto after_sentence = [&](qsizetype at) {
-                return text[at - 1] == u' ' && QStringLiteral(".!?").contains(text[at - 2]);
-            };
-            const auto after_space = [&](qsizetype at) { return text[at - 1] == u' '; };
-            qsizetype start = 0;
-            for (const qsizetype end : breaks) {
-                QVERIFY2(end - start >= block_target / 2 && end - start <= longest_block, name);
-                const qsizetype target = start + block_target;
-                qsizetype expected = nearest(target, block_target / 4, after_sentence);
-                if (expected < 0)
-                    expected = nearest(target, block_target / 2, after_space);
-                if (expected >= 0)
-                    QCOMPARE(end, expected);
-                else
-                    QVERIFY2(!text[end - 1].isHighSurrogate() && text[end] != QChar(0x0301), name);
-                start = end;
-            }
-            QVERIFY2(text.size() - std::max(start, text.lastIndexOf(u'\n') + 1) <= longest_block, name);
+        const std::vector<qsizetype> breaks = find_soft_breaks(text);
+        QCOMPARE(!breaks.empty(), cut);
+        const auto after_sentence = [&](qsizetype at) {
+            return text[at - 1] == u' ' && QStringLiteral(".!?").contains(text[at - 2]);
+        };
+        const auto after_space = [&](qsizetype at) { return text[at - 1] == u' '; };
+        qsizetype start = 0;
+        for (const qsizetype end : breaks) {
+            QVERIFY(end - start >= block_target / 2 && end - start <= longest_block);
+            const qsizetype target = start + block_target;
+            qsizetype expected = nearest(target, block_target / 4, after_sentence);
+            if (expected < 0)
+                expected = nearest(target, block_target / 2, after_space);
+            if (expected >= 0)
+                QCOMPARE(end, expected);
+            else
+                QVERIFY(!text[end - 1].isHighSurrogate() && text[end] != QChar(0x0301));
+            start = end;
         }
+        QVERIFY(text.size() - std::max(start, text.lastIndexOf(u'\n') + 1) <= longest_block);
     }
 
     void a_rendering_of_several_blocks_reads_back_and_copies_exactly()
@@ -273,127 +323,216 @@ private Q_SLOTS:
 
     // Text typed or pasted into a block emptied right after a soft break,
     // and Return typed there, are plain text and a real line break.
+    void typing_and_pasting_into_an_emptied_block_data()
+    {
+        QTest::addColumn<bool>("paste");
+        QTest::newRow("typed") << false;
+        QTest::newRow("pasted") << true;
+    }
+
     void typing_and_pasting_into_an_emptied_block()
     {
-        for (const bool paste : {false, true}) {
-            translate(english(40'000));
-            QString model = output_text();
-            const QTextBlock second =
-                output_text_area->document()->findBlock(soft_break_positions(*output_text_area)[0] + 1);
-            QVERIFY(starts_after_soft_break(second));
-            const qsizetype offset = text_offset(second.position());
-            const int length = second.length() - 1;
-            place_cursor(second.position() + length, second.position());
-            QTest::keyClick(output_text_area, Qt::Key_Delete);
-            model.remove(offset, length);
-            QVERIFY(output_text() == model);
+        QFETCH(bool, paste);
+        translate(english(40'000));
+        QString model = output_text();
+        const QTextBlock second =
+            output_text_area->document()->findBlock(soft_break_positions(*output_text_area)[0] + 1);
+        QVERIFY(starts_after_soft_break(second));
+        const qsizetype offset = text_offset(second.position());
+        const int length = second.length() - 1;
+        place_cursor(second.position() + length, second.position());
+        QTest::keyClick(output_text_area, Qt::Key_Delete);
+        model.remove(offset, length);
+        QVERIFY(output_text() == model);
 
-            if (paste) {
-                QGuiApplication::clipboard()->setText(QStringLiteral("ab\ncd"));
-                press(QKeySequence::Paste);
-            } else {
-                type(QStringLiteral("ab\ncd"));
-            }
-            model.insert(offset, QStringLiteral("ab\ncd"));
-            QVERIFY(output_text() == model);
-            type(QStringLiteral("\n"));
-            model.insert(offset + 5, QLatin1Char('\n'));
-            QVERIFY(output_text() == model);
+        if (paste) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("ab\ncd"));
+            press(QKeySequence::Paste);
+        } else {
+            type(QStringLiteral("ab\ncd"));
         }
+        model.insert(offset, QStringLiteral("ab\ncd"));
+        QVERIFY(output_text() == model);
+        type(QStringLiteral("\n"));
+        model.insert(offset + 5, QLatin1Char('\n'));
+        QVERIFY(output_text() == model);
     }
 
     // A paste, whatever its last character, is inserted exactly and undone
     // in one step.
+    void a_paste_is_one_undo_step_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::newRow("lines") << QStringLiteral("one\ntwo\n");
+        QTest::newRow("CR LF") << QStringLiteral("one\r\ntwo\r\n");
+        QTest::newRow("a line break") << QStringLiteral("\n");
+        QTest::newRow("no line break") << QStringLiteral("one two");
+    }
+
     void a_paste_is_one_undo_step()
     {
+        QFETCH(QString, pasted);
         input_text_area->setFocus();
-        for (const QString& pasted : {QStringLiteral("one\ntwo\n"), QStringLiteral("one\r\ntwo\r\n"),
-                                      QStringLiteral("\n"), QStringLiteral("one two")}) {
-            QTest::keyClicks(input_text_area, QStringLiteral("mine "));
-            QGuiApplication::clipboard()->setText(pasted);
-            QTest::keySequence(input_text_area, QKeySequence(QKeySequence::Paste));
-            QString expected = QStringLiteral("mine ") + pasted;
-            expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            QCOMPARE(text_of(*input_text_area), expected);
-            QTest::keySequence(input_text_area, QKeySequence(QKeySequence::Undo));
-            QCOMPARE(text_of(*input_text_area), QStringLiteral("mine "));
-            input_text_area->setPlainText(QString());
-        }
+        QTest::keyClicks(input_text_area, QStringLiteral("mine "));
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keySequence(input_text_area, QKeySequence(QKeySequence::Paste));
+        QString expected = QStringLiteral("mine ") + pasted;
+        expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QCOMPARE(text_of(*input_text_area), expected);
+        QTest::keySequence(input_text_area, QKeySequence(QKeySequence::Undo));
+        QCOMPARE(text_of(*input_text_area), QStringLiteral("mine "));
     }
 
     // Translate is one step of its own, and so is Clear: the user's edits
-    // after either are undone one at a time, then the action itself.
-    void undo_and_redo_after_translate_and_clear()
+    // after either are undone one at a time, then the action itself. The
+    // keys, the context menu and the area's own undo() and redo(), called as
+    // an Edit menu or a toolbar would call them, take the very same steps.
+    void undo_and_redo_after_translate_and_clear_data()
     {
-        struct undo_case {
-            const char* name;
-            QString input;
-        };
-        for (const auto& [name, input] : std::vector<undo_case>{
-                 {"short", QStringLiteral("Hello, my friend!")}, {"several blocks", english(100'000)}}) {
-            cleanup();
-            init();
-            type(QStringLiteral("mine"));
-            const QString rendering = rendering_of(input);
-            translate(input);
-            QVERIFY2(output_text() == rendering, name);
-            QTest::keyClick(output_text_area, Qt::Key_End, Qt::ControlModifier);
-            type(QStringLiteral("!"));
-            QVERIFY2(output_text() == rendering + QLatin1Char('!'), name);
-
-            press(QKeySequence::Undo);
-            QVERIFY2(output_text() == rendering, name);
-            press(QKeySequence::Undo);
-            QVERIFY2(output_text() == QStringLiteral("mine"), name);
-            press(QKeySequence::Redo);
-            QVERIFY2(output_text() == rendering, name);
-            press(QKeySequence::Redo);
-            QVERIFY2(output_text() == rendering + QLatin1Char('!'), name);
-
-            QTest::mouseClick(clear_button, Qt::LeftButton);
-            QCOMPARE(output_text(), QString());
-            type(QStringLiteral("x"));
-            press(QKeySequence::Undo);
-            QCOMPARE(output_text(), QString());
-            press(QKeySequence::Undo);
-            QVERIFY2(output_text() == rendering + QLatin1Char('!'), name);
-            // The input area's Clear is undone there too.
-            QTest::keyClick(input_text_area, Qt::Key_Z, Qt::ControlModifier);
-            QVERIFY2(text_of(*input_text_area) == input, name);
-
-            // A new edit after an undo ends what redo can bring back.
-            press(QKeySequence::Undo);
-            QVERIFY2(output_text() == rendering, name);
-            type(QStringLiteral("?"));
-            press(QKeySequence::Redo);
-            QVERIFY2(output_text() == rendering + QLatin1Char('?'), name);
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<way>("by");
+        for (const auto& [size, input] : {std::pair("short", QStringLiteral("Hello, my friend!")),
+                                          std::pair("several blocks", english(100'000))}) {
+            for (const auto& [name, by] : {std::pair("keys", way::keys), std::pair("context menu", way::context_menu),
+                                           std::pair("undo() and redo()", way::area_slots)})
+                QTest::addRow("%s, %s", size, name) << input << by;
         }
     }
 
-    // The context menu's Undo and Redo take the same steps as the keys.
-    void context_menu_undo_and_redo()
+    void undo_and_redo_after_translate_and_clear()
     {
+        QFETCH(QString, input);
+        QFETCH(way, by);
+        const auto undo = [by](text_area* area = output_text_area) { return step(by, area, QKeySequence::Undo); };
+        const auto redo = [by](text_area* area = output_text_area) { return step(by, area, QKeySequence::Redo); };
         type(QStringLiteral("mine"));
-        translate(QStringLiteral("Hello, my friend!"));
-        const auto choose = [](const char* name) -> bool {
-            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
-                                    output_text_area->viewport()->mapToGlobal(QPoint(5, 5)));
-            QApplication::sendEvent(output_text_area->viewport(), &event);
-            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (menu == nullptr)
-                return false;
-            QAction* action = menu->findChild<QAction*>(QLatin1String(name));
-            const bool enabled = action != nullptr && action->isEnabled();
-            if (enabled)
-                action->trigger();
-            menu->close();
-            return enabled;
-        };
-        QVERIFY(!choose("edit-redo"));
-        QVERIFY(choose("edit-undo"));
+        const QString rendering = rendering_of(input);
+        translate(input);
+        QVERIFY(output_text() == rendering);
+        QTest::keyClick(output_text_area, Qt::Key_End, Qt::ControlModifier);
+        type(QStringLiteral("!"));
+        QVERIFY(output_text() == rendering + QLatin1Char('!'));
+
+        QVERIFY(undo());
+        QVERIFY(output_text() == rendering);
+        QVERIFY(undo());
         QCOMPARE(output_text(), QStringLiteral("mine"));
-        QVERIFY(choose("edit-redo"));
-        QCOMPARE(output_text(), QStringLiteral("Hail, my fellow!"));
+        QVERIFY(redo());
+        QVERIFY(output_text() == rendering);
+        QVERIFY(redo());
+        QVERIFY(output_text() == rendering + QLatin1Char('!'));
+
+        QTest::mouseClick(clear_button, Qt::LeftButton);
+        QCOMPARE(output_text(), QString());
+        type(QStringLiteral("x"));
+        QVERIFY(undo());
+        QCOMPARE(output_text(), QString());
+        QVERIFY(undo());
+        QVERIFY(output_text() == rendering + QLatin1Char('!'));
+        // The input area's Clear is undone there too.
+        QVERIFY(undo(input_text_area));
+        QVERIFY(text_of(*input_text_area) == input);
+
+        // A new edit after an undo ends what redo can bring back.
+        QVERIFY(undo());
+        QVERIFY(output_text() == rendering);
+        type(QStringLiteral("?"));
+        const bool offered = redo();
+        QVERIFY(!(offered && by == way::context_menu));
+        QVERIFY(output_text() == rendering + QLatin1Char('?'));
+    }
+
+    // Undo and Redo are offered, by the context menu and by the signals the
+    // area sends, exactly when there is a step to take: in a new window and
+    // after every step. Undo with nothing left to undo changes nothing, so
+    // the first Redo after it takes the next step.
+    void undo_and_redo_are_offered_exactly_when_there_is_a_step_data()
+    {
+        QTest::addColumn<bool>("input");
+        QTest::newRow("input") << true;
+        QTest::newRow("output") << false;
+    }
+
+    void undo_and_redo_are_offered_exactly_when_there_is_a_step()
+    {
+        QFETCH(bool, input);
+        text_area* area = input ? input_text_area : output_text_area;
+        area->setFocus();
+        QSignalSpy undo_told(area, &text_area::undoAvailable);
+        QSignalSpy redo_told(area, &text_area::redoAvailable);
+        // What the area last said, and what a new area has to say.
+        const auto last = [](const QSignalSpy& told) { return !told.isEmpty() && told.last().first().toBool(); };
+        // Whether the menu and the signals agree on `undo` and `redo`.
+        const auto offers = [&](bool undo, bool redo) {
+            return offered_in_context_menu(area, "edit-undo") == undo && last(undo_told) == undo
+                   && offered_in_context_menu(area, "edit-redo") == redo && last(redo_told) == redo;
+        };
+        QVERIFY(offers(false, false));
+        for (const auto key : {QKeySequence::Undo, QKeySequence::Redo}) {
+            QTest::keySequence(area, QKeySequence(key));
+            QCOMPARE(text_of(*area), QString());
+            QVERIFY(offers(false, false));
+        }
+
+        // Three steps: typing, a replacement of the whole, typing.
+        QTest::keyClicks(area, QStringLiteral("mine"));
+        QVERIFY(offers(true, false));
+        replace_text(*area, QStringLiteral("Hail"));
+        QVERIFY(offers(true, false));
+        QTest::keyClicks(area, QStringLiteral("!"));
+        QVERIFY(offers(true, false));
+        const QStringList texts{QString(), QStringLiteral("mine"), QStringLiteral("Hail"), QStringLiteral("Hail!")};
+        for (qsizetype step = texts.size() - 2; step >= 0; --step) {
+            QTest::keySequence(area, QKeySequence(QKeySequence::Undo));
+            QCOMPARE(text_of(*area), texts[step]);
+            QVERIFY(offers(step > 0, true));
+        }
+        for (int extra = 0; extra < 3; ++extra) {
+            QTest::keySequence(area, QKeySequence(QKeySequence::Undo));
+            QCOMPARE(text_of(*area), QString());
+            QVERIFY(offers(false, true));
+        }
+        for (qsizetype step = 1; step < texts.size(); ++step) {
+            QTest::keySequence(area, QKeySequence(QKeySequence::Redo));
+            QCOMPARE(text_of(*area), texts[step]);
+            QVERIFY(offers(true, step + 1 < texts.size()));
+        }
+    }
+
+    // Each time the area shows another document, it says so once, with the
+    // document before still there to read, and only then: not for an edit
+    // within a document.
+    void document_replaced_tells_each_new_document()
+    {
+        struct seen {
+            QString before;
+            QString now;
+        };
+        std::vector<seen> told;
+        connect(output_text_area, &text_area::document_replaced, this, [&told](QTextDocument* before) {
+            told.push_back({text_between(*before, 0, before->characterCount() - 1), output_text()});
+        });
+        const auto told_once = [&told](const QString& before, const QString& now) {
+            const bool once = told.size() == 1 && told[0].before == before && told[0].now == now;
+            told.clear();
+            return once;
+        };
+        type(QStringLiteral("mine"));
+        QVERIFY(told.empty());
+        translate(QStringLiteral("Hello, my friend!"));
+        QVERIFY(told_once(QStringLiteral("mine"), QStringLiteral("Hail, my fellow!")));
+        type(QStringLiteral("!"));
+        press(QKeySequence::Undo);
+        QVERIFY(told.empty());
+        press(QKeySequence::Undo);
+        QVERIFY(told_once(QStringLiteral("Hail, my fellow!"), QStringLiteral("mine")));
+        press(QKeySequence::Redo);
+        QVERIFY(told_once(QStringLiteral("mine"), QStringLiteral("Hail, my fellow!")));
+        QTest::mouseClick(clear_button, Qt::LeftButton);
+        QVERIFY(told_once(QStringLiteral("Hail, my fellow!"), QString()));
+        // A second Clear has nothing to replace.
+        QTest::mouseClick(clear_button, Qt::LeftButton);
+        QVERIFY(told.empty());
     }
 
     // Each rendering is shown in a document of its own, drawn exactly as

@@ -129,6 +129,43 @@ QRect rect_in_root(const QWidget* widget)
     return {widget->mapTo(root, QPoint(0, 0)), widget->size()};
 }
 
+// The widget of the window called `name`, looked up when a test runs, since
+// some tests build the window afresh.
+QWidget* widget_named(const QString& name)
+{
+    const std::pair<const char*, QWidget*> widgets[] = {
+        {"input_label", input_label},   {"input_text_area", input_text_area},   {"translate_button", translate_button},
+        {"output_label", output_label}, {"output_text_area", output_text_area}, {"clear_button", clear_button},
+        {"copy_button", copy_button}};
+    for (const auto& [widget_name, widget] : widgets) {
+        if (name == QLatin1String(widget_name))
+            return widget;
+    }
+    return nullptr;
+}
+
+template <typename Widget>
+Widget* widget_named(const QString& name)
+{
+    return qobject_cast<Widget*>(widget_named(name));
+}
+
+// One row for each text area, in a column "area" of widget names.
+void add_text_area_rows()
+{
+    QTest::addColumn<QString>("area");
+    QTest::newRow("input") << QStringLiteral("input_text_area");
+    QTest::newRow("output") << QStringLiteral("output_text_area");
+}
+
+// One row for each palette the window is tried under, in a column "dark".
+void add_palette_rows()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
 // The five widgets that take the focus, in the order Tab visits them.
 std::vector<QWidget*> focus_chain()
 {
@@ -290,75 +327,99 @@ private Q_SLOTS:
         QVERIFY(!root->windowIcon().pixmap(64, 64).isNull());
     }
 
-    void widgets_have_their_text_fonts_and_colours()
+    void labels_have_their_text_and_font_data()
     {
-        struct label_case {
-            QLabel* label;
-            QString text;
-        };
-        for (const auto& [label, text] : std::vector<label_case>{
-                 {input_label, QStringLiteral("Enter English text:")},
-                 {output_label, QStringLiteral("Early Modern English text:")}}) {
-            QCOMPARE(label->text(), text);
-            QCOMPARE(label->font().family(), QStringLiteral("Arial"));
-            QCOMPARE(label->font().pointSize(), 14);
-            QVERIFY(label->font().bold());
-            QCOMPARE(label->grab().toImage().pixelColor(0, 0), QColor(QStringLiteral("#f0f0f0")));
-        }
-        for (QPlainTextEdit* area : {input_text_area, output_text_area}) {
-            QCOMPARE(area->font().family(), QStringLiteral("Arial"));
-            QCOMPARE(area->font().pointSize(), 12);
-            QVERIFY(!area->font().bold());
-            QVERIFY(!area->isReadOnly());
-        }
-        struct button_case {
-            QPushButton* button;
-            QString text;
-            QColor background;
-        };
-        for (const auto& [button, text, background] : std::vector<button_case>{
-                 {translate_button, QStringLiteral("Translate"), QColor(QStringLiteral("#4CAF50"))},
-                 {clear_button, QStringLiteral("Clear"), QColor(QStringLiteral("#FF5722"))},
-                 {copy_button, QStringLiteral("Copy to Clipboard"), QColor(QStringLiteral("#2196F3"))}}) {
-            QCOMPARE(button->text(), text);
-            QCOMPARE(button->font().family(), QStringLiteral("Arial"));
-            QCOMPARE(button->font().pointSize(), 12);
-            QVERIFY(button->font().bold());
-            const QImage image = button->grab().toImage();
-            // Inside the padding, left of the text, and the text itself.
-            QCOMPARE(image.pixelColor(6, image.height() / 2), background);
-            bool has_white = false;
-            for (int x = 0; x < image.width() && !has_white; ++x)
-                has_white = image.pixelColor(x, image.height() / 2) == QColor(Qt::white);
-            QVERIFY2(has_white, qPrintable(text));
-            // The text, 10 px of padding left and right and 5 px above and
-            // below, and a 2 px border.
-            const QFontMetrics metrics(button->font());
-            const QSize text_size = metrics.size(Qt::TextShowMnemonic, text);
-            QCOMPARE(button->width(), text_size.width() + 2 * 10 + 2 * 2);
-            QCOMPARE(button->height(), text_size.height() + 2 * 5 + 2 * 2);
-        }
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("input") << QStringLiteral("input_label") << QStringLiteral("Enter English text:");
+        QTest::newRow("output") << QStringLiteral("output_label") << QStringLiteral("Early Modern English text:");
     }
 
-    void text_areas_are_sixty_characters_by_ten_lines_with_wrap_and_scroll_bar()
+    void labels_have_their_text_and_font()
     {
-        for (QPlainTextEdit* area : {input_text_area, output_text_area}) {
-            const QFontMetrics metrics(area->font());
-            const int margin = qCeil(area->document()->documentMargin());
-            QCOMPARE(area->viewport()->width() - 2 * margin, 60 * metrics.horizontalAdvance(QLatin1Char('0')));
-            QCOMPARE(area->viewport()->height() - 2 * margin, 10 * metrics.lineSpacing());
-            QCOMPARE(area->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-            QCOMPARE(area->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
-            QVERIFY(area->verticalScrollBar()->isVisible());
-            QVERIFY(area->verticalScrollBar()->mapTo(area, QPoint(0, 0)).x() > area->viewport()->geometry().right());
-            QVERIFY(!area->horizontalScrollBar()->isVisible());
-        }
+        QFETCH(QString, label);
+        QFETCH(QString, text);
+        auto* widget = widget_named<QLabel>(label);
+        QCOMPARE(widget->text(), text);
+        QCOMPARE(widget->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(widget->font().pointSize(), 14);
+        QVERIFY(widget->font().bold());
+        QCOMPARE(widget->grab().toImage().pixelColor(0, 0), QColor(QStringLiteral("#f0f0f0")));
+    }
+
+    void buttons_have_their_text_font_colours_and_padding_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("Translate") << QStringLiteral("translate_button") << QStringLiteral("Translate")
+                                   << QColor(QStringLiteral("#4CAF50"));
+        QTest::newRow("Clear") << QStringLiteral("clear_button") << QStringLiteral("Clear")
+                               << QColor(QStringLiteral("#FF5722"));
+        QTest::newRow("Copy to Clipboard") << QStringLiteral("copy_button") << QStringLiteral("Copy to Clipboard")
+                                           << QColor(QStringLiteral("#2196F3"));
+    }
+
+    void buttons_have_their_text_font_colours_and_padding()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        QFETCH(QColor, background);
+        auto* widget = widget_named<QPushButton>(button);
+        QCOMPARE(widget->text(), text);
+        QCOMPARE(widget->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(widget->font().pointSize(), 12);
+        QVERIFY(widget->font().bold());
+        const QImage image = widget->grab().toImage();
+        // Inside the padding, left of the text, and the text itself.
+        QCOMPARE(image.pixelColor(6, image.height() / 2), background);
+        bool has_white = false;
+        for (int x = 0; x < image.width() && !has_white; ++x)
+            has_white = image.pixelColor(x, image.height() / 2) == QColor(Qt::white);
+        QVERIFY(has_white);
+        // The text, 10 px of padding left and right and 5 px above and
+        // below, and a 2 px border.
+        const QFontMetrics metrics(widget->font());
+        const QSize text_size = metrics.size(Qt::TextShowMnemonic, text);
+        QCOMPARE(widget->width(), text_size.width() + 2 * 10 + 2 * 2);
+        QCOMPARE(widget->height(), text_size.height() + 2 * 5 + 2 * 2);
+    }
+
+    // Both text areas: the font, editable, 60 characters of "0" by 10 lines,
+    // wrapping at word boundaries, with a vertical scroll bar on the right.
+    void text_areas_have_their_font_size_wrap_and_scroll_bar_data() { add_text_area_rows(); }
+
+    void text_areas_have_their_font_size_wrap_and_scroll_bar()
+    {
+        QFETCH(QString, area);
+        auto* widget = widget_named<text_area>(area);
+        QCOMPARE(widget->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(widget->font().pointSize(), 12);
+        QVERIFY(!widget->font().bold());
+        QVERIFY(!widget->isReadOnly());
+        const QFontMetrics metrics(widget->font());
+        const int margin = qCeil(widget->document()->documentMargin());
+        QCOMPARE(widget->viewport()->width() - 2 * margin, 60 * metrics.horizontalAdvance(QLatin1Char('0')));
+        QCOMPARE(widget->viewport()->height() - 2 * margin, 10 * metrics.lineSpacing());
+        QCOMPARE(widget->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(widget->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QVERIFY(widget->verticalScrollBar()->isVisible());
+        QVERIFY(widget->verticalScrollBar()->mapTo(widget, QPoint(0, 0)).x() > widget->viewport()->geometry().right());
+        QVERIFY(!widget->horizontalScrollBar()->isVisible());
     }
 
     // One centred column at the top, in creation order, each widget with its
     // margin above and below; resizing moves nothing but the column's centre.
+    void column_is_centred_at_the_top_and_nothing_stretches_data()
+    {
+        QTest::addColumn<QSize>("window_size");
+        for (const QSize size : {QSize(700, 600), QSize(1000, 900), QSize(600, 650)})
+            QTest::addRow("%dx%d", size.width(), size.height()) << size;
+    }
+
     void column_is_centred_at_the_top_and_nothing_stretches()
     {
+        QFETCH(QSize, window_size);
         struct placed {
             QWidget* widget;
             int margin;
@@ -369,23 +430,21 @@ private Q_SLOTS:
         std::vector<QSize> natural_sizes;
         for (const auto& [widget, margin] : column)
             natural_sizes.push_back(widget->size());
-        for (const QSize window_size : {QSize(700, 600), QSize(1000, 900), QSize(600, 650), QSize(700, 600)}) {
-            root->resize(window_size);
-            QTRY_COMPARE(root->size(), window_size);
-            // The whole column fits, so nothing scrolls.
-            QVERIFY(!column_view()->verticalScrollBar()->isVisible());
-            QVERIFY(!column_view()->horizontalScrollBar()->isVisible());
-            int bottom_margin_of_previous = 0;
-            int previous_bottom = 0;
-            for (std::size_t i = 0; i < column.size(); ++i) {
-                const auto& [widget, margin] = column[i];
-                const QRect geometry = rect_in_root(widget);
-                QCOMPARE(geometry.size(), natural_sizes[i]);
-                QCOMPARE(geometry.top(), previous_bottom + bottom_margin_of_previous + margin);
-                QVERIFY(qAbs(geometry.center().x() * 2 + 1 - window_size.width()) <= 1);
-                previous_bottom = geometry.top() + geometry.height();
-                bottom_margin_of_previous = margin;
-            }
+        root->resize(window_size);
+        QTRY_COMPARE(root->size(), window_size);
+        // The whole column fits, so nothing scrolls.
+        QVERIFY(!column_view()->verticalScrollBar()->isVisible());
+        QVERIFY(!column_view()->horizontalScrollBar()->isVisible());
+        int bottom_margin_of_previous = 0;
+        int previous_bottom = 0;
+        for (std::size_t i = 0; i < column.size(); ++i) {
+            const auto& [widget, margin] = column[i];
+            const QRect geometry = rect_in_root(widget);
+            QCOMPARE(geometry.size(), natural_sizes[i]);
+            QCOMPARE(geometry.top(), previous_bottom + bottom_margin_of_previous + margin);
+            QVERIFY(qAbs(geometry.center().x() * 2 + 1 - window_size.width()) <= 1);
+            previous_bottom = geometry.top() + geometry.height();
+            bottom_margin_of_previous = margin;
         }
     }
 
@@ -393,8 +452,16 @@ private Q_SLOTS:
     // widgets keep their sizes, none covers another, and moving the focus
     // with Tab either way brings each focusable widget into view, each text
     // area with its label.
+    void small_windows_scroll_and_keep_every_widget_reachable_data()
+    {
+        QTest::addColumn<QSize>("window_size");
+        for (const QSize size : {QSize(700, 450), QSize(400, 300)})
+            QTest::addRow("%dx%d", size.width(), size.height()) << size;
+    }
+
     void small_windows_scroll_and_keep_every_widget_reachable()
     {
+        QFETCH(QSize, window_size);
         const std::vector<QWidget*> column{input_label,      input_text_area, translate_button, output_label,
                                            output_text_area, clear_button,    copy_button};
         std::vector<QSize> natural_sizes;
@@ -404,36 +471,30 @@ private Q_SLOTS:
         const auto visible_part = [viewport](const QWidget* widget) {
             return QRect(widget->mapTo(viewport, QPoint(0, 0)), widget->size()).intersected(viewport->rect()).size();
         };
-        for (const QSize window_size : {QSize(700, 450), QSize(400, 300)}) {
-            root->resize(window_size);
-            QTRY_COMPARE(root->size(), window_size);
-            QApplication::processEvents();
-            for (std::size_t i = 0; i < column.size(); ++i) {
-                QCOMPARE(column[i]->size(), natural_sizes[i]);
-                for (std::size_t j = i + 1; j < column.size(); ++j)
-                    QVERIFY2(!column[i]->geometry().intersects(column[j]->geometry()),
-                             qPrintable(QStringLiteral("%1 and %2 at %3x%4")
-                                            .arg(i)
-                                            .arg(j)
-                                            .arg(window_size.width())
-                                            .arg(window_size.height())));
-            }
-            copy_button->setFocus(Qt::TabFocusReason);
-            for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
-                for (int press = 0; press < 5; ++press) {
-                    QTest::keyClick(QApplication::focusWidget(), key,
-                                    key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
-                    QWidget* focused = QApplication::focusWidget();
-                    QVERIFY(focused != nullptr);
-                    QCOMPARE(visible_part(focused), focused->size().boundedTo(viewport->size()));
-                    // A text area's label comes into view with it: all of its
-                    // height, and in a window narrower than the area, the
-                    // part above the area's visible part.
-                    for (QLabel* label : {input_label, output_label}) {
-                        if (label->buddy() == focused) {
-                            QCOMPARE(visible_part(label).height(), label->height());
-                            QVERIFY(visible_part(label).width() > 0);
-                        }
+        root->resize(window_size);
+        QTRY_COMPARE(root->size(), window_size);
+        QApplication::processEvents();
+        for (std::size_t i = 0; i < column.size(); ++i) {
+            QCOMPARE(column[i]->size(), natural_sizes[i]);
+            for (std::size_t j = i + 1; j < column.size(); ++j)
+                QVERIFY2(!column[i]->geometry().intersects(column[j]->geometry()),
+                         qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
+        }
+        copy_button->setFocus(Qt::TabFocusReason);
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            for (int press = 0; press < 5; ++press) {
+                QTest::keyClick(QApplication::focusWidget(), key,
+                                key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                QWidget* focused = QApplication::focusWidget();
+                QVERIFY(focused != nullptr);
+                QCOMPARE(visible_part(focused), focused->size().boundedTo(viewport->size()));
+                // A text area's label comes into view with it: all of its
+                // height, and in a window narrower than the area, the part
+                // above the area's visible part.
+                for (QLabel* label : {input_label, output_label}) {
+                    if (label->buddy() == focused) {
+                        QCOMPARE(visible_part(label).height(), label->height());
+                        QVERIFY(visible_part(label).width() > 0);
                     }
                 }
             }
@@ -442,58 +503,59 @@ private Q_SLOTS:
 
     // Started under a light or a dark theme, and after a switch to the other
     // one while it runs, every text but the buttons' reads at 4.5:1 or more.
+    void every_text_reads_under_light_and_dark_palettes_data() { add_palette_rows(); }
+
     void every_text_reads_under_light_and_dark_palettes()
     {
+        QFETCH(bool, dark);
         const palette_restorer restorer;
-        const std::vector<std::pair<QString, QPalette>> themes{{QStringLiteral("light"), restorer.saved},
-                                                               {QStringLiteral("dark"), dark_palette()}};
-        for (std::size_t started = 0; started < themes.size(); ++started) {
-            const auto& [name, palette] = themes[started];
-            set_application_palette(palette);
-            rebuild_window();
-            QVERIFY(QTest::qWaitForWindowActive(root));
-            QCOMPARE(input_text_area->palette().color(QPalette::Base), palette.color(QPalette::Base));
-            check_every_text_reads(name);
-            if (QTest::currentTestFailed())
-                return;
-            const auto& [switched_name, switched_palette] = themes[1 - started];
-            set_application_palette(switched_palette);
-            check_every_text_reads(name + QStringLiteral(", switched to ") + switched_name);
-            if (QTest::currentTestFailed())
-                return;
-        }
+        const QPalette light = restorer.saved;
+        const QString name = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        set_application_palette(dark ? dark_palette() : light);
+        rebuild_window();
+        QVERIFY(QTest::qWaitForWindowActive(root));
+        QCOMPARE(input_text_area->palette().color(QPalette::Base),
+                 (dark ? dark_palette() : light).color(QPalette::Base));
+        check_every_text_reads(name);
+        if (QTest::currentTestFailed())
+            return;
+        set_application_palette(dark ? light : dark_palette());
+        check_every_text_reads(name + QStringLiteral(", switched to ") +
+                               (dark ? QStringLiteral("light") : QStringLiteral("dark")));
     }
 
     // The outermost ring of pixels of each focusable widget, focused against
     // unfocused, differs by at least 3:1 all the way round.
+    void focus_shows_clearly_on_every_focusable_widget_data() { add_palette_rows(); }
+
     void focus_shows_clearly_on_every_focusable_widget()
     {
+        QFETCH(bool, dark);
         const palette_restorer restorer;
-        for (const QPalette& palette : {restorer.saved, dark_palette()}) {
-            set_application_palette(palette);
-            rebuild_window();
-            QVERIFY(QTest::qWaitForWindowActive(root));
-            for (QWidget* widget : focus_chain()) {
-                QWidget* elsewhere = widget == copy_button ? clear_button : copy_button;
-                elsewhere->setFocus(Qt::TabFocusReason);
-                QVERIFY(!widget->hasFocus());
-                const QImage unfocused = widget->grab().toImage();
-                widget->setFocus(Qt::TabFocusReason);
-                QVERIFY(widget->hasFocus());
-                const QImage focused = widget->grab().toImage();
-                double weakest = 1e9;
-                const int right = focused.width() - 1;
-                const int bottom = focused.height() - 1;
-                for (int x = 0; x <= right; ++x)
-                    for (const int y : {0, bottom})
-                        weakest = std::min(weakest, contrast(focused.pixelColor(x, y), unfocused.pixelColor(x, y)));
-                for (int y = 0; y <= bottom; ++y)
-                    for (const int x : {0, right})
-                        weakest = std::min(weakest, contrast(focused.pixelColor(x, y), unfocused.pixelColor(x, y)));
-                QVERIFY2(weakest >= 3.0, qPrintable(QStringLiteral("%1: %2:1")
-                                                        .arg(QString::fromLatin1(widget->metaObject()->className()))
-                                                        .arg(weakest, 0, 'f', 2)));
-            }
+        if (dark)
+            set_application_palette(dark_palette());
+        rebuild_window();
+        QVERIFY(QTest::qWaitForWindowActive(root));
+        for (QWidget* widget : focus_chain()) {
+            QWidget* elsewhere = widget == copy_button ? clear_button : copy_button;
+            elsewhere->setFocus(Qt::TabFocusReason);
+            QVERIFY(!widget->hasFocus());
+            const QImage unfocused = widget->grab().toImage();
+            widget->setFocus(Qt::TabFocusReason);
+            QVERIFY(widget->hasFocus());
+            const QImage focused = widget->grab().toImage();
+            double weakest = 1e9;
+            const int right = focused.width() - 1;
+            const int bottom = focused.height() - 1;
+            for (int x = 0; x <= right; ++x)
+                for (const int y : {0, bottom})
+                    weakest = std::min(weakest, contrast(focused.pixelColor(x, y), unfocused.pixelColor(x, y)));
+            for (int y = 0; y <= bottom; ++y)
+                for (const int x : {0, right})
+                    weakest = std::min(weakest, contrast(focused.pixelColor(x, y), unfocused.pixelColor(x, y)));
+            QVERIFY2(weakest >= 3.0, qPrintable(QStringLiteral("%1: %2:1")
+                                                    .arg(QString::fromLatin1(widget->metaObject()->className()))
+                                                    .arg(weakest, 0, 'f', 2)));
         }
     }
 
@@ -524,22 +586,33 @@ private Q_SLOTS:
     }
 
     // Space, Return and Enter each press whichever button has the focus.
+    void space_return_and_enter_press_the_focused_button_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        for (const char* button : {"translate_button", "clear_button", "copy_button"}) {
+            QTest::addRow("%s, Space", button) << QString::fromLatin1(button) << int(Qt::Key_Space)
+                                               << Qt::KeyboardModifiers(Qt::NoModifier);
+            QTest::addRow("%s, Return", button) << QString::fromLatin1(button) << int(Qt::Key_Return)
+                                                << Qt::KeyboardModifiers(Qt::NoModifier);
+            QTest::addRow("%s, Enter", button) << QString::fromLatin1(button) << int(Qt::Key_Enter)
+                                               << Qt::KeyboardModifiers(Qt::KeypadModifier);
+        }
+    }
+
     void space_return_and_enter_press_the_focused_button()
     {
-        for (const auto& [key, modifiers] : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
-                 {Qt::Key_Space, Qt::NoModifier},
-                 {Qt::Key_Return, Qt::NoModifier},
-                 {Qt::Key_Enter, Qt::KeypadModifier}}) {
-            for (QPushButton* button : {translate_button, clear_button, copy_button}) {
-                input_text_area->setPlainText(QStringLiteral("Hello"));
-                output_text_area->setPlainText(QStringLiteral("Hail"));
-                button->setFocus(Qt::TabFocusReason);
-                QSignalSpy pressed(button, &QPushButton::clicked);
-                QTest::keyClick(button, key, modifiers);
-                QVERIFY2(pressed.count() == 1,
-                         qPrintable(button->text() + QStringLiteral(" with key ") + QString::number(key, 16)));
-            }
-        }
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        auto* widget = widget_named<QPushButton>(button);
+        input_text_area->setPlainText(QStringLiteral("Hello"));
+        output_text_area->setPlainText(QStringLiteral("Hail"));
+        widget->setFocus(Qt::TabFocusReason);
+        QSignalSpy pressed(widget, &QPushButton::clicked);
+        QTest::keyClick(widget, Qt::Key(key), modifiers);
+        QCOMPARE(pressed.count(), 1);
     }
 
     // What a screen reader is told: each text area is named after its label
@@ -569,44 +642,46 @@ private Q_SLOTS:
     // Each text area's frame is drawn on all four sides, also where a scale
     // factor puts its edges between device pixels (run again under
     // QT_SCALE_FACTOR 1.25 and 1.5).
+    void text_area_frames_are_drawn_whole_data() { add_text_area_rows(); }
+
     void text_area_frames_are_drawn_whole()
     {
+        QFETCH(QString, area);
+        auto* widget = widget_named<text_area>(area);
         copy_button->setFocus(Qt::TabFocusReason);
         const QImage window = root->grab().toImage();
         const qreal scale = window.devicePixelRatio();
         const QColor background = root->palette().color(QPalette::Window);
-        for (QPlainTextEdit* area : {input_text_area, output_text_area}) {
-            const QColor base = area->palette().color(QPalette::Base);
-            const QRectF edges(QPointF(area->mapTo(root, QPoint(0, 0))) * scale, QSizeF(area->size()) * scale);
-            const auto is_frame = [&](int x, int y) {
-                const QColor pixel = window.pixelColor(x, y);
-                return contrast(pixel, background) >= 1.3 && contrast(pixel, base) >= 1.3;
-            };
-            // A side is whole when one of the two lines of device pixels at
-            // its edge is frame from end to end, corners aside.
-            const auto column_is_frame = [&](int x) {
-                for (int y = qCeil(edges.top()) + 2; y < qFloor(edges.bottom()) - 2; ++y)
-                    if (!is_frame(x, y))
-                        return false;
-                return true;
-            };
-            const auto row_is_frame = [&](int y) {
-                for (int x = qCeil(edges.left()) + 2; x < qFloor(edges.right()) - 2; ++x)
-                    if (!is_frame(x, y))
-                        return false;
-                return true;
-            };
-            const int left = qFloor(edges.left());
-            const int top = qFloor(edges.top());
-            const int right = qCeil(edges.right()) - 1;
-            const int bottom = qCeil(edges.bottom()) - 1;
-            const QString where = area->accessibleName() + QStringLiteral(" at scale ") + QString::number(scale);
-            QVERIFY2(column_is_frame(left) || column_is_frame(left + 1), qPrintable(where + QStringLiteral(": left")));
-            QVERIFY2(column_is_frame(right) || column_is_frame(right - 1),
-                     qPrintable(where + QStringLiteral(": right")));
-            QVERIFY2(row_is_frame(top) || row_is_frame(top + 1), qPrintable(where + QStringLiteral(": top")));
-            QVERIFY2(row_is_frame(bottom) || row_is_frame(bottom - 1), qPrintable(where + QStringLiteral(": bottom")));
-        }
+        const QColor base = widget->palette().color(QPalette::Base);
+        const QRectF edges(QPointF(widget->mapTo(root, QPoint(0, 0))) * scale, QSizeF(widget->size()) * scale);
+        const auto is_frame = [&](int x, int y) {
+            const QColor pixel = window.pixelColor(x, y);
+            return contrast(pixel, background) >= 1.3 && contrast(pixel, base) >= 1.3;
+        };
+        // A side is whole when one of the two lines of device pixels at
+        // its edge is frame from end to end, corners aside.
+        const auto column_is_frame = [&](int x) {
+            for (int y = qCeil(edges.top()) + 2; y < qFloor(edges.bottom()) - 2; ++y)
+                if (!is_frame(x, y))
+                    return false;
+            return true;
+        };
+        const auto row_is_frame = [&](int y) {
+            for (int x = qCeil(edges.left()) + 2; x < qFloor(edges.right()) - 2; ++x)
+                if (!is_frame(x, y))
+                    return false;
+            return true;
+        };
+        const int left = qFloor(edges.left());
+        const int top = qFloor(edges.top());
+        const int right = qCeil(edges.right()) - 1;
+        const int bottom = qCeil(edges.bottom()) - 1;
+        const QString where = widget->accessibleName() + QStringLiteral(" at scale ") + QString::number(scale);
+        QVERIFY2(column_is_frame(left) || column_is_frame(left + 1), qPrintable(where + QStringLiteral(": left")));
+        QVERIFY2(column_is_frame(right) || column_is_frame(right - 1),
+                 qPrintable(where + QStringLiteral(": right")));
+        QVERIFY2(row_is_frame(top) || row_is_frame(top + 1), qPrintable(where + QStringLiteral(": top")));
+        QVERIFY2(row_is_frame(bottom) || row_is_frame(bottom - 1), qPrintable(where + QStringLiteral(": bottom")));
     }
 
     void white_space_input_warns_and_leaves_the_output_alone()
@@ -655,24 +730,22 @@ private Q_SLOTS:
         QCOMPARE(output_text(), QStringLiteral("my own words"));
     }
 
+    void copy_with_nothing_to_copy_shows_info_and_keeps_the_clipboard_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::newRow("before any translation") << QString();
+        QTest::newRow("white space only") << QStringLiteral(" \n\t\u2003 \n");
+    }
+
     void copy_with_nothing_to_copy_shows_info_and_keeps_the_clipboard()
     {
-        struct copy_case {
-            const char* name;
-            QString output;
-        };
-        for (const auto& [name, output] : std::vector<copy_case>{
-                 {"before any translation", QString()},
-                 {"white space only", QStringLiteral(" \n\t\u2003 \n")}}) {
-            output_text_area->setPlainText(QString());
-            type_into(output_text_area, output);
-            const box_seen box = click_and_answer_box(copy_button);
-            QVERIFY2(box.shown, name);
-            check_box(box, QStringLiteral("Info"), QStringLiteral("Nothing to copy."), QMessageBox::Information);
-            if (QTest::currentTestFailed())
-                return;
-            QCOMPARE(clipboard_text(), sentinel);
-        }
+        QFETCH(QString, output);
+        type_into(output_text_area, output);
+        const box_seen box = click_and_answer_box(copy_button);
+        check_box(box, QStringLiteral("Info"), QStringLiteral("Nothing to copy."), QMessageBox::Information);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(clipboard_text(), sentinel);
     }
 
     void copy_after_clear_shows_info_and_keeps_the_clipboard()
