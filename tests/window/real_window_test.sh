@@ -15,12 +15,7 @@ before="left on the clipboard by another program"
 source "$(dirname "$0")/session.sh"
 need Xvfb xdotool xclip xprop import
 
-on_failure() {
-    if [[ -n ${window:-} ]]; then
-        import -window "$window" "${screenshot%.png}-failure.png" 2>/dev/null &&
-            echo "the window at the failure: ${screenshot%.png}-failure.png" >&2
-    fi
-}
+keep_failure_screenshot "$screenshot"
 
 start_xvfb
 export QT_QPA_PLATFORM=xcb

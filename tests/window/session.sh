@@ -26,6 +26,18 @@ fail() {
     exit 1
 }
 
+# keep_failure_screenshot SCREENSHOT.png: on a failure, the window as it was
+# is saved beside the screenshot, as SCREENSHOT-failure.png.
+keep_failure_screenshot() {
+    failure_screenshot="${1%.png}-failure.png"
+    on_failure() {
+        if [[ -n ${window:-} ]]; then
+            import -window "$window" "$failure_screenshot" 2>/dev/null &&
+                echo "the window at the failure: $failure_screenshot" >&2
+        fi
+    }
+}
+
 # need TOOL...: fails unless each tool is installed.
 need() {
     local tool

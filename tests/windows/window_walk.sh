@@ -17,12 +17,7 @@ rendering="Hail, my fellow! How art thou?"
 source "$(dirname "$0")/../window/session.sh"
 need wine Xvfb xdotool xclip import
 
-on_failure() {
-    if [[ -n ${window:-} ]]; then
-        import -window "$window" "${screenshot%.png}-failure.png" 2>/dev/null &&
-            echo "the window at the failure: ${screenshot%.png}-failure.png" >&2
-    fi
-}
+keep_failure_screenshot "$screenshot"
 
 start_xvfb
 # The program under Wine, started as Explorer would start it.
