@@ -388,31 +388,6 @@ private Q_SLOTS:
         QVERIFY(output_text() == model);
     }
 
-    // A paste, whatever its last character, is inserted exactly and undone
-    // in one step.
-    void a_paste_is_one_undo_step_data()
-    {
-        QTest::addColumn<QString>("pasted");
-        QTest::newRow("lines") << QStringLiteral("one\ntwo\n");
-        QTest::newRow("CR LF") << QStringLiteral("one\r\ntwo\r\n");
-        QTest::newRow("a line break") << QStringLiteral("\n");
-        QTest::newRow("no line break") << QStringLiteral("one two");
-    }
-
-    void a_paste_is_one_undo_step()
-    {
-        QFETCH(QString, pasted);
-        input_text_area->setFocus();
-        QTest::keyClicks(input_text_area, QStringLiteral("mine "));
-        QGuiApplication::clipboard()->setText(pasted);
-        QTest::keySequence(input_text_area, QKeySequence(QKeySequence::Paste));
-        QString expected = QStringLiteral("mine ") + pasted;
-        expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        QCOMPARE(text_of(*input_text_area), expected);
-        QTest::keySequence(input_text_area, QKeySequence(QKeySequence::Undo));
-        QCOMPARE(text_of(*input_text_area), QStringLiteral("mine "));
-    }
-
     // Whatever is pasted or dropped, and wherever, reads back exactly (line
     // breaks of every kind as "\n"), copies exactly, is undone and redone in
     // one step and leaves the cursor after it; a long text is held in few
@@ -427,6 +402,7 @@ private Q_SLOTS:
             long_line_with_separators[at] = QChar::LineSeparator;
         const std::pair<const char*, QString> texts[] = {
             {"lines", QStringLiteral("one\ntwo\n\nthree\n")},
+            {"a line break alone", QStringLiteral("\n")},
             {"breaks of every kind", QStringLiteral("a\r\nb\rc\u2029d\n\r\n")},
             {"the text's own line separators", QStringLiteral("\u2028x\u2028y\n\u2028\u2028z\u2028")},
             {"white space, accents, astral letters", QStringLiteral("\t\u00a0 \U0001F600 e\u0301\n")},
