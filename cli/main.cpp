@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -195,7 +196,11 @@ private:
 // them.
 class text_reader {
 public:
-    explicit text_reader(renderer& render) : render_(render), buffer_(read_size + 4) {}
+    // The buffer is left as it is allocated, not zeroed: its pages are then
+    // had from the system only as reads fill them, which a short text never
+    // does.
+    explicit text_reader(renderer& render)
+        : render_(render), buffer_(std::make_unique_for_overwrite<char[]>(read_size + 4)) {}
 
     // Streams one named input. Throws a failure when it cannot be opened or
     // read, or when the text is not UTF-8; the text before the fault has then
@@ -204,13 +209,13 @@ public:
         const input_file in(name);
         std::size_t read_at = 0;  // file offset of the next byte read
         for (;;) {
-            const long long n = sys::read_some(in.fd(), buffer_.data() + pending_, read_size);
+            const long long n = sys::read_some(in.fd(), buffer_.get() + pending_, read_size);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 throw error(in.name() + ": " + std::strerror(errno));
             }
             if (n == 0) return;
-            const std::string_view data(buffer_.data(), pending_ + static_cast<std::size_t>(n));
+            const std::string_view data(buffer_.get(), pending_ + static_cast<std::size_t>(n));
             // Where data[i] came from. The held bytes are the start of one
             // character, which may have begun in an earlier file; a fault
             // found among them can only be at their first byte.
@@ -230,7 +235,7 @@ public:
             if (valid < data.size()) pending_at_ = where(valid);
             read_at += static_cast<std::size_t>(n);
             pending_ = data.size() - valid;
-            std::memmove(buffer_.data(), buffer_.data() + valid, pending_);
+            std::memmove(buffer_.get(), buffer_.get() + valid, pending_);
         }
     }
 
@@ -250,7 +255,7 @@ private:
     }
 
     renderer& render_;
-    std::vector<char> buffer_;  // read_size bytes after the held ones
+    std::unique_ptr<char[]> buffer_;  // read_size bytes after the held ones
     std::size_t pending_ = 0;   // bytes held at the buffer's start
     position pending_at_;       // where the first of them came from
 };
