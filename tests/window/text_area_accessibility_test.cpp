@@ -232,6 +232,19 @@ private Q_SLOTS:
         QVERIFY(!viewport->state().focused);
         QVERIFY(!viewport->state().focusable);
     }
+
+    // Short lines put in together share a block; a paragraph is still one
+    // line of the text.
+    void a_paragraph_is_one_line_of_lines_sharing_a_block()
+    {
+        replace_text(*area, QStringLiteral("one\ntwo two\nthree"));
+        QCOMPARE(area->document()->blockCount(), 1);
+        int start = -1;
+        int end = -1;
+        QCOMPARE(accessible_text()->textAtOffset(5, QAccessible::ParagraphBoundary, &start, &end),
+                 QStringLiteral("two two"));
+        QCOMPARE(std::pair(start, end), std::pair(4, 11));
+    }
 };
 
 QTEST_MAIN(text_area_accessibility_test)
