@@ -55,8 +55,11 @@ constexpr std::string_view version_text =
 
 constexpr std::string_view try_help_text = "Try 'quillthorn-translate --help' for more information.\n";
 
-constexpr std::size_t read_size = std::size_t{1} << 17;  // small enough to stay in cache while it is worked on
-constexpr std::size_t write_threshold = std::size_t{1} << 17;
+// Reads and writes of 32 KiB: small enough to stay in cache while they are
+// worked on, and few pages for the system to hand out at a text's start (the
+// first touch of a page can cost more than rendering what it holds).
+constexpr std::size_t read_size = std::size_t{1} << 15;
+constexpr std::size_t write_threshold = std::size_t{1} << 15;
 
 // What stops a run: the text for standard error (empty when there is nothing
 // worth saying) and the exit status. Every failure takes this one path, from
@@ -110,7 +113,9 @@ void write_all(std::string& out) {
 // Renders either the whole input as one text or each line on its own.
 class renderer {
 public:
-    explicit renderer(bool by_lines) : by_lines_(by_lines) {}
+    // The output's room is set aside at once: grown by doubling, it would
+    // touch each new size's pages afresh.
+    explicit renderer(bool by_lines) : by_lines_(by_lines) { out_.reserve(2 * write_threshold); }
 
     void feed(std::string_view bytes) {
         if (!by_lines_) {
