@@ -55,6 +55,32 @@ start_xvfb() {
     export DISPLAY=":$(head -n 1 "$work/display")"
 }
 
+# start_window_manager: starts xfwm4, a window manager that frames each window
+# with a title bar and borders as a desktop's does (without compositing), its
+# settings in the scratch directory, and waits until it manages the screen.
+# Needs a session bus, for its settings daemon. It stays off the
+# accessibility bus, so that a screen reader there hears the program alone.
+start_window_manager() {
+    XDG_CONFIG_HOME=$work/config NO_AT_BRIDGE=1 xfwm4 --compositor=off --sm-client-disable \
+        >"$work/window_manager.log" 2>&1 &
+    started_pids+=($!)
+    wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
+        { cat "$work/window_manager.log" >&2; fail "xfwm4 did not start"; }
+}
+
+# frame_geometry WINDOW: the window's frame, title bar and borders included,
+# as "x y width height" in screen coordinates (the window itself where no
+# window manager frames it).
+frame_geometry() {
+    local x y width height left=0 right=0 top=0 bottom=0 extents
+    read -r x y width height < <(xwininfo -id "$1" | awk '
+        /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }')
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p')
+    [[ -n $extents ]] && IFS=', ' read -r left right top bottom <<<"$extents"
+    echo $((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))
+}
+
 # start_program PROGRAM: starts the program in the background, its messages
 # in $work/program.log, and sets program_pid.
 start_program() {
