@@ -35,12 +35,22 @@ constexpr std::string_view usage_text =
     "  --lines   translate each input line on its own: one output line per line\n"
     "  --table   print the translation table, one row a line: key TAB value\n"
     "  --help    show this help and exit\n"
-    "  --version show the version and exit\n"
+    "  --version show the version, copyright and licence, and exit\n"
     "\n"
     "Input must be UTF-8. Exit status: 0 on success, 1 when a file cannot be\n"
-    "read or is not UTF-8, 2 for a usage error.\n";
+    "read or is not UTF-8, 2 for a usage error.\n"
+    "\n"
+    "Report bugs to: " QUILLTHORN_BUG_REPORT_ADDRESS "\n"
+    "Quillthorn home page: <" QUILLTHORN_HOMEPAGE_URL ">\n";
 
-constexpr std::string_view version_text = "quillthorn-translate (Quillthorn) " QUILLTHORN_VERSION "\n";
+// As the GNU coding standards lay it out: program (package) version, then
+// the copyright and licence.
+constexpr std::string_view version_text =
+    "quillthorn-translate (Quillthorn) " QUILLTHORN_VERSION "\n"
+    "Copyright (C) 2026 Velmorrow Productions, Oskavel LLC.\n"
+    "License MIT: <https://spdx.org/licenses/MIT.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 constexpr std::string_view try_help_text = "Try 'quillthorn-translate --help' for more information.\n";
 

@@ -1,24 +1,13 @@
-#include <array>
 #include <cstring>
+#include <string>
 
-#include "engine/passes.h"
+#include "engine/alphabet.h"
+#include "engine/contraction_pass.h"
 #include "engine/translation_dict.h"
 
 namespace quillthorn::detail {
-namespace {
 
-// The contracted forms the first pass expands, matched case-sensitively as
-// whole words. The table holds other apostrophe rows too ("they've",
-// "I'd've"); those are left to the phrase pass.
-constexpr std::array<std::string_view, 29> contraction_forms{
-    "isn't",  "wasn't", "can't",  "don't",   "doesn't", "won't",  "aren't", "weren't",
-    "I'd",    "I'll",   "I'm",    "I've",    "you'd",   "you'll", "you're", "you've",
-    "he'd",   "he'll",  "he's",   "she'd",   "she'll",  "she's",  "we'd",   "we'll",
-    "we're",  "we've",  "they'd", "they'll", "they're"};
-
-constexpr bool is_ascii_letter(char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-}  // namespace
+using alphabet::is_ascii_letter;
 
 void apply_contractions(std::string_view piece, bool word_before, bool word_after, std::string& out) {
     // Every form holds an apostrophe; most pieces hold none.
@@ -29,7 +18,8 @@ void apply_contractions(std::string_view piece, bool word_before, bool word_afte
     std::size_t copied = 0;
     std::size_t pos = 0;
     while (pos < piece.size()) {
-        const bool starts_word = is_ascii_letter(piece[pos]) && (pos == 0 ? !word_before : !is_ascii_letter(piece[pos - 1]));
+        const bool letter_before = pos == 0 ? word_before : is_ascii_letter(piece[pos - 1]);
+        const bool starts_word = is_ascii_letter(piece[pos]) && !letter_before;
         if (!starts_word) {
             ++pos;
             continue;

@@ -30,24 +30,22 @@
 #include <string>
 #include <vector>
 
-#include "engine/passes.h"
+#include "engine/alphabet.h"
+#include "engine/phrase_pass.h"
 #include "engine/translation_dict.h"
 
 namespace quillthorn::detail {
 namespace {
 
-// A-Z, a-z, space, apostrophe, question mark, and one symbol for every other
-// byte, which no key contains.
-constexpr int symbol_count = 56;
+// One symbol for each piece byte, in the alphabet's order, and one for every
+// other byte, which no key contains.
+constexpr int symbol_count = static_cast<int>(alphabet::piece_bytes.size()) + 1;
 
 constexpr std::array<std::uint8_t, 256> symbol_table = [] {
     std::array<std::uint8_t, 256> table{};
-    table.fill(55);
-    for (int c = 'A'; c <= 'Z'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - 'A');
-    for (int c = 'a'; c <= 'z'; ++c) table[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(26 + c - 'a');
-    table[' '] = 52;
-    table['\''] = 53;
-    table['?'] = 54;
+    table.fill(static_cast<std::uint8_t>(symbol_count - 1));
+    for (std::size_t i = 0; i < alphabet::piece_bytes.size(); ++i)
+        table[static_cast<unsigned char>(alphabet::piece_bytes[i])] = static_cast<std::uint8_t>(i);
     return table;
 }();
 

@@ -4,9 +4,10 @@
 
 #include <vector>
 
-#include "engine/passes.h"
+#include "engine/reference.h"
 #include "engine/translation_dict.h"
 #include "engine/unicode_text.h"
+#include "engine/word_pass.h"
 
 namespace quillthorn::detail {
 namespace {
@@ -14,17 +15,13 @@ namespace {
 // Scans character by character; a form counts where neither neighbour is a
 // word character.
 std::string contraction_pass_reference(std::string_view text) {
-    static constexpr std::string_view forms[] = {
-        "isn't", "wasn't", "can't",  "don't",  "doesn't", "won't",  "aren't",  "weren't", "I'd",   "I'll",
-        "I'm",   "I've",   "you'd",  "you'll", "you're",  "you've", "he'd",    "he'll",   "he's",  "she'd",
-        "she'll", "she's", "we'd",   "we'll",  "we're",   "we've",  "they'd",  "they'll", "they're"};
     std::string out;
     bool previous_is_word = false;
     std::size_t pos = 0;
     while (pos < text.size()) {
         if (!previous_is_word) {
             bool replaced = false;
-            for (std::string_view form : forms) {
+            for (std::string_view form : contraction_forms) {
                 if (text.compare(pos, form.size(), form) != 0) continue;
                 const std::size_t end = pos + form.size();
                 if (end < text.size() && unicode::is_word_char(unicode::decode_utf8(text, end).code_point)) continue;

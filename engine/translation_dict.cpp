@@ -341,6 +341,16 @@ constexpr bool keys_are_unique() {
 }
 static_assert(keys_are_unique(), "every key names exactly one row");
 
+constexpr bool contractions_are_keys() {
+    for (std::string_view form : contraction_forms) {
+        bool found = false;
+        for (const translation_entry& row : rows) found = found || row.key == form;
+        if (!found || form.find('\'') == std::string_view::npos) return false;
+    }
+    return true;
+}
+static_assert(contractions_are_keys(), "every contraction form is the key of a row, with an apostrophe");
+
 }  // namespace
 
 const std::array<translation_entry, translation_dict_size> translation_dict = rows;

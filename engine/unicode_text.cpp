@@ -36,9 +36,7 @@ bool is_letter(char32_t c) noexcept {
 }
 
 bool is_word_char(char32_t c) noexcept {
-    if (c < 0x80) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    }
+    if (c < 0x80) return alphabet::is_ascii_word_char(static_cast<char>(c));
     if (c == invalid_char) return false;
     const auto mask = U_GET_GC_MASK(static_cast<UChar32>(c));
     if (mask & U_GC_L_MASK) return true;

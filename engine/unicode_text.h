@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/alphabet.h"
+
 namespace quillthorn::unicode {
 
 // Marks one maximal ill-formed UTF-8 subsequence: a "character" that is
@@ -60,9 +62,9 @@ void append_utf8(char32_t c, std::string& out);
 // underscore. Combining marks are not word characters.
 [[nodiscard]] bool is_word_char(char32_t c) noexcept;
 
-// The five marks that survive tokenising: . , ! ? ;
+// The five marks that survive tokenising: . , ! ? ; (alphabet::mark).
 [[nodiscard]] constexpr bool is_punctuation(char32_t c) noexcept {
-    return c == '.' || c == ',' || c == '!' || c == '?' || c == ';';
+    return c < 0x80 && alphabet::is_mark(static_cast<char>(c));
 }
 
 // Case predicates: the Uppercase and Lowercase properties, and category Lt.
@@ -128,55 +130,5 @@ extern std::array<std::atomic<const std::uint8_t*>, (0x110000 >> block_bits)> bl
     if (flags == nullptr) [[unlikely]] flags = char_table::fill_block(block);
     return flags[c & ((1u << char_table::block_bits) - 1)];
 }
-
-// What the word pass does with a word token, gathered a character at a time
-// from char_flags, where it is certain without looking at the table of
-// words: a token with a character that is no letter is kept as it is, and so
-// is a word that holds a character outside ASCII (no table key can be its
-// lower-case form then) in one of the three common case patterns, when its
-// characters map back to themselves: lower case (or uncased) throughout, a
-// capital followed by small letters, or capitals throughout. Any other word
-// is left to translate_word; words of ASCII letters are for the table.
-//
-// Example: after adding the characters of "Müller", "MÜLLER", "müller" or
-// "漢字", renders_as_itself(); after "HeLLö", "Ǆemal" (which the word pass
-// capitalizes to "ǅemal") or "Hello" (ASCII only), not.
-class word_shape {
-public:
-    void add(char32_t c, std::uint8_t flags) noexcept {
-        non_ascii_ = non_ascii_ || c >= 0x80;
-        if (length_++ == 0) {
-            first_ = flags;
-        } else {
-            rest_all_ &= flags;
-            rest_any_ |= flags;
-        }
-    }
-
-    [[nodiscard]] bool renders_as_itself() const noexcept {
-        using namespace char_flag;
-        constexpr std::uint8_t capital = upper | title;
-        const std::uint8_t all = first_ & rest_all_;
-        const std::uint8_t any = first_ | rest_any_;
-        if ((all & letter) == 0) return true;  // not letters only: kept
-        if (!non_ascii_) return false;
-        // Lower case or uncased throughout: neither title- nor upper-cased,
-        // so the word pass only lowers it.
-        if ((any & capital) == 0 && (all & stable_lower) != 0) return true;
-        // A capital, then small letters: title-cased.
-        if ((first_ & capital) != 0 && (first_ & stable_title) != 0 && (rest_any_ & capital) == 0 &&
-            (rest_all_ & lower) != 0 && (rest_all_ & stable_lower) != 0)
-            return true;
-        // Two capitals or more, and nothing else: upper-cased.
-        return length_ >= 2 && (all & upper) != 0 && (any & (lower | title)) == 0 && (all & stable_upper) != 0;
-    }
-
-private:
-    std::size_t length_ = 0;
-    bool non_ascii_ = false;
-    std::uint8_t first_ = 0;
-    std::uint8_t rest_all_ = 0xFF;  // flags every later character has
-    std::uint8_t rest_any_ = 0;     // flags some later character has
-};
 
 }  // namespace quillthorn::unicode

@@ -1,6 +1,6 @@
 #include <array>
 
-#include "engine/passes.h"
+#include "engine/word_pass.h"
 #include "engine/translation_dict.h"
 #include "engine/unicode_text.h"
 
@@ -41,7 +41,7 @@ bool append_ascii_word(std::string_view word, std::string& out) {
 }
 
 bool renders_as_itself(std::string_view word) {
-    unicode::word_shape shape;
+    word_shape shape;
     for (std::size_t pos = 0; pos < word.size();) {
         const unicode::decoded_char d = unicode::decode_utf8_fast(word, pos);
         shape.add(d.code_point, unicode::char_flags(d.code_point));

@@ -12,13 +12,14 @@
 #include <string>
 #include <string_view>
 
-#include "engine/passes.h"
+#include "engine/alphabet.h"
+#include "engine/reference.h"
 #include "engine/translate.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {
 
-constexpr std::string_view piece_alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ '?";
+using quillthorn::alphabet::piece_bytes;
 
 // Longer than the 64-byte blocks the engine reads and than most cuts, and
 // short enough for the plain definition's 299 scans.
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string unit;
     for (std::size_t i = 1; i < size; ++i) {
         const char c = static_cast<char>(data[i]);
-        unit += quillthorn::detail::is_piece_byte(c) ? c : piece_alphabet[data[i] % piece_alphabet.size()];
+        unit += quillthorn::alphabet::is_piece_byte(c) ? c : piece_bytes[data[i] % piece_bytes.size()];
     }
     if (unit.empty()) return 0;
     std::string text;

@@ -12,19 +12,21 @@
 #include <string>
 #include <string_view>
 
-#include "engine/passes.h"
+#include "engine/alphabet.h"
+#include "engine/phrase_pass.h"
+#include "engine/reference.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {
 
-constexpr std::string_view piece_alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ '?";
+using quillthorn::alphabet::piece_bytes;
 
 std::string to_piece(std::string_view bytes) {
     std::string piece;
     piece.reserve(bytes.size());
     for (const char c : bytes) {
-        piece += quillthorn::detail::is_piece_byte(c) ? c
-                                                       : piece_alphabet[static_cast<unsigned char>(c) % piece_alphabet.size()];
+        piece += quillthorn::alphabet::is_piece_byte(c) ? c
+                                                       : piece_bytes[static_cast<unsigned char>(c) % piece_bytes.size()];
     }
     return piece;
 }
@@ -51,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string right = piece.substr(cut + 1);
             const auto l = apply_phrases_with_parts(left);
             const auto r = apply_phrases_with_parts(right);
-            if (quillthorn::detail::may_join(&l.parts, &r.parts)) continue;
+            if (quillthorn::detail::may_join(l.parts, r.parts)) continue;
             const std::string apart = l.text + " " + r.text;
             if (apart != expected)
                 quillthorn::fuzz::fail("texts whose key parts cannot join are rewritten apart", piece, expected, apart);

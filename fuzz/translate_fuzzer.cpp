@@ -13,7 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/passes.h"
+#include "engine/alphabet.h"
+#include "engine/reference.h"
 #include "engine/translate.h"
 #include "engine/utf8.h"
 #include "fuzz/fuzz_check.h"
@@ -27,11 +28,11 @@ using quillthorn::fuzz::fail;
 constexpr std::size_t reference_limit = 4096;
 constexpr std::size_t byte_by_byte_limit = 1024;
 
-constexpr bool is_mark(char c) noexcept { return c == '.' || c == ',' || c == '!' || c == '?' || c == ';'; }
+using quillthorn::alphabet::is_mark;
 
+// What a rendering may hold of ASCII: word characters, marks and spaces.
 constexpr bool is_allowed_ascii(char c) noexcept {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ' ' ||
-           is_mark(c);
+    return quillthorn::alphabet::is_ascii_word_char(c) || is_mark(c) || c == ' ';
 }
 
 void check_shape(std::string_view input, std::string_view out) {

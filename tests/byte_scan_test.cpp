@@ -1,8 +1,9 @@
-// The many-bytes-at-a-time scanners against a byte-by-byte loop, in their
-// plain form and in the form this build uses (SSE2 where the target has it).
-// The plain forms must be right on either byte order: the fixed cases are
-// the ones a big-endian machine gets wrong when a chunk's first byte is
-// taken to be its lowest.
+// The alphabet and the scanners that read many bytes at a time. The classes
+// and the plain scanners are checked against fixed answers; the plain
+// scanners are then the oracle of the forms this build runs (sixteen bytes
+// at a time where the target has SSE2). The plain forms must be right on
+// either byte order: several cases are ones that a big-endian machine gets
+// wrong when a chunk's first byte is taken to be its lowest.
 
 #include <gtest/gtest.h>
 
@@ -11,33 +12,76 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/alphabet.h"
 #include "engine/byte_scan.h"
-#include "engine/string_cache.h"
 #include "engine/unicode_text.h"
 
 namespace {
 
 using namespace quillthorn::detail;
+namespace alphabet = quillthorn::alphabet;
 
-std::size_t word_end_by_bytes(std::string_view text, std::size_t pos) {
-    while (pos < text.size() && text[pos] != ' ') ++pos;
-    return pos;
+// Each class, written out as its members.
+struct listed_class {
+    const char* name;
+    bool (*holds)(char);
+    std::string members;
+};
+
+std::string bytes_from(unsigned first, unsigned last) {
+    std::string out;
+    for (unsigned b = first; b <= last; ++b) out += static_cast<char>(b);
+    return out;
 }
 
-std::size_t ascii_end_by_bytes(std::string_view text, std::size_t pos) {
-    while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
-    return pos;
+std::vector<listed_class> listed_classes() {
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const std::string word_chars = letters + "0123456789_";
+    return {
+        {"ASCII letter", alphabet::is_ascii_letter, letters},
+        {"ASCII word character", alphabet::is_ascii_word_char, word_chars},
+        {"piece byte", alphabet::is_piece_byte, letters + " '?"},
+        {"word byte", alphabet::is_word_byte, word_chars + "'?" + bytes_from(0x80, 0xFF)},
+        {"separator mark", alphabet::is_separator_mark, ".,!;"},
+        {"mark", alphabet::is_mark, ".,!?;"},
+    };
 }
 
-std::size_t word_run_end_by_bytes(std::string_view text, std::size_t pos) {
-    while (pos < text.size() && is_word_byte(text[pos])) ++pos;
-    return pos;
+TEST(Alphabet, EachClassHoldsExactlyItsMembers) {
+    for (const listed_class& c : listed_classes()) {
+        for (unsigned b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            EXPECT_EQ(c.holds(byte), c.members.find(byte) != std::string::npos) << c.name << ", byte " << b;
+        }
+    }
+    EXPECT_EQ(std::string(alphabet::piece_bytes.begin(), alphabet::piece_bytes.end()),
+              " '?ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
 }
 
-std::size_t piece_end_by_bytes(std::string_view text, std::size_t pos) {
-    while (pos < text.size() && is_piece_byte(text[pos])) ++pos;
-    return pos;
+#if QUILLTHORN_SSE2
+// The same classes sixteen bytes at a time, over every byte value.
+TEST(Alphabet, VectorFormsAgreeWithTheOneByteForms) {
+    for (unsigned first = 0; first < 256; first += 16) {
+        const std::string block = bytes_from(first, first + 15);
+        const byte_vector b = byte_vector::load(block.data());
+        const struct {
+            std::uint32_t mask;
+            bool (*holds)(char);
+        } classes[] = {
+            {alphabet::ascii_letter(b).mask(), alphabet::is_ascii_letter},
+            {alphabet::ascii_word_char(b).mask(), alphabet::is_ascii_word_char},
+            {alphabet::piece_byte(b).mask(), alphabet::is_piece_byte},
+            {alphabet::word_byte(b).mask(), alphabet::is_word_byte},
+            {alphabet::separator_mark(b).mask(), alphabet::is_separator_mark},
+            {alphabet::mark(b).mask(), alphabet::is_mark},
+        };
+        for (std::size_t c = 0; c < std::size(classes); ++c)
+            for (unsigned i = 0; i < 16; ++i)
+                EXPECT_EQ((classes[c].mask >> i & 1) != 0, classes[c].holds(block[i]))
+                    << "class " << c << ", byte " << first + i;
+    }
 }
+#endif
 
 TEST(ByteScan, ChunksTakeTheirFirstByteLowest) {
     EXPECT_EQ(bytes::load_le64("ab cdefg") & 0xFFFF, std::uint64_t{'a'} | std::uint64_t{'b'} << 8);
@@ -45,90 +89,66 @@ TEST(ByteScan, ChunksTakeTheirFirstByteLowest) {
     EXPECT_EQ(bytes::load_le32("abcd"), std::uint64_t{'a'} | 'b' << 8 | 'c' << 16 | std::uint64_t{'d'} << 24);
 }
 
-TEST(ByteScan, WordEndFindsTheFirstSpace) {
-    const struct {
-        std::string_view text;
-        std::size_t pos;
-        std::size_t end;
-    } cases[] = {
-        {"ab cdefgh", 0, 2},  // eight bytes in one chunk, a space early in it
-        {"ab cdefgh", 3, 9},
-        {"abcdefg h", 0, 7},
-        {"abcdefgh", 0, 8},
-        {"a b c d e f", 0, 1},
-        {"ab !defgh", 0, 2},   // the byte after the space differs from it in one bit
-        {"abcd  efgh", 0, 4},  // two spaces in a row
-        {" abcdefgh", 0, 0},
-        {"abcdefghijklmnopqrstu vw", 0, 21},  // past one sixteen-byte block
-        {"abcdefghijklmnopqrstuvwxyzabcdefghijkl m", 0, 38},
+struct scan_case {
+    std::string text;
+    std::size_t pos;
+    std::size_t end;
+};
+
+TEST(ByteScan, PlainPieceEndStopsAtTheFirstOtherByte) {
+    const scan_case cases[] = {
+        {"I know, 3", 0, 6},
+        {"I know, 3", 6, 6},
+        {"don't go?", 0, 9},
+        {std::string(37, 'x') + "@Z[", 0, 37},   // past the sixteen-byte blocks; @ and [ border the capitals
+        {"`az{", 1, 3},                           // ` and { border the small letters
+        {"ab\xC3\xA9" "cd", 0, 2},               // a character outside ASCII
         {"", 0, 0},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(word_end(c.text, c.pos), c.end) << '"' << c.text << "\" from " << c.pos;
-        EXPECT_EQ(word_end_plain(c.text, c.pos), c.end) << '"' << c.text << "\" from " << c.pos;
-    }
+    for (const scan_case& c : cases) EXPECT_EQ(piece_end_plain(c.text, c.pos), c.end) << '"' << c.text << '"';
 }
 
-TEST(ByteScan, WordRunsEndAtTheFirstSeparator) {
-    EXPECT_EQ(scan_word("don't go", 0), 5u);
-    EXPECT_EQ(scan_word_plain("don't go", 0), 5u);
-    EXPECT_EQ(scan_word("M\xC3\xBCller, ja", 0), 7u);  // bytes outside ASCII belong to words
-    EXPECT_EQ(scan_word("x_1?y'z.", 0), 7u);
-    const std::string block = "ab, 7c" + std::string(58, '-');
-    for (const byte_masks& masks : {classify_64(block.data()), classify_64_plain(block.data())}) {
-        EXPECT_EQ(masks.word, 0b110011u);
-        EXPECT_EQ(masks.piece, 0b101011u);
-        EXPECT_EQ(masks.mark, 0b100u);
-    }
+TEST(ByteScan, PlainUtf8SkipTakesRunsOfAscii) {
+    const scan_case cases[] = {
+        {"ab\xFF", 0, 2},
+        {"abcdefg\x80xyz", 0, 7},  // the first byte outside ASCII, eight bytes into the text
+        {"abcdefgh", 3, 8},
+        {"\xC3\xA9", 0, 0},
+        {"", 0, 0},
+    };
+    for (const scan_case& c : cases) EXPECT_EQ(skip_valid_utf8_plain(c.text, c.pos), c.end) << '"' << c.text << '"';
 }
 
-TEST(ByteScan, PieceEndStopsAtTheFirstOtherByte) {
-    EXPECT_EQ(piece_end("I know, 3", 0), 6u);
-    EXPECT_EQ(piece_end_plain("I know, 3", 0), 6u);
-    const std::string long_piece = std::string(37, 'x') + "@Z[";
-    EXPECT_EQ(piece_end(long_piece, 0), 37u);
-    EXPECT_EQ(piece_end_plain(long_piece, 0), 37u);
+TEST(ByteScan, PlainBlockMasks) {
+    // "ab, 7c" at the start, "x\xC3\xA9!;" at the end, hyphens between.
+    std::string block = "ab, 7c" + std::string(58, '-');
+    block.replace(59, 5, "x\xC3\xA9!;");
+    const byte_masks masks = classify_64_plain(block.data());
+    const std::uint64_t top = std::uint64_t{1} << 59;
+    EXPECT_EQ(masks.word, 0b110011u | top | top << 1 | top << 2);
+    EXPECT_EQ(masks.piece, 0b101011u | top);
+    EXPECT_EQ(masks.non_ascii, top << 1 | top << 2);
+    EXPECT_EQ(masks.mark, 0b100u | top << 3 | top << 4);
 }
 
-// Every length up to several chunks, every start, bytes of every value with
-// the characters the scanners look for made common.
-TEST(ByteScan, AgreeWithAByteLoopEverywhere) {
+// The plain forms as the oracle: texts of every length up to several
+// chunks, from every start, of bytes of every value with the bytes the
+// scanners look for made common.
+TEST(ByteScan, VectorFormsAgreeWithThePlainOnes) {
     std::mt19937 random(11);
-    const std::string_view common = " '?azAZ09_@[`{/:.,!;";
+    const std::string_view common = " '?azAZ09_@[`{/:.,!;\x80\xC3\xA9";
     for (int round = 0; round < 3000; ++round) {
         std::string text(random() % 150, '\0');
-        for (char& c : text) {
-            c = random() % 2 == 0 ? common[random() % common.size()] : static_cast<char>(random() % 256);
-        }
+        for (char& c : text) c = random() % 2 == 0 ? common[random() % common.size()] : static_cast<char>(random() % 256);
         for (std::size_t pos = 0; pos <= text.size(); ++pos) {
-            const std::size_t word = word_end_by_bytes(text, pos);
-            const std::size_t piece = piece_end_by_bytes(text, pos);
-            ASSERT_EQ(word_end(text, pos), word) << "round " << round << " from " << pos;
-            ASSERT_EQ(word_end_plain(text, pos), word) << "round " << round << " from " << pos;
-            ASSERT_EQ(piece_end(text, pos), piece) << "round " << round << " from " << pos;
-            ASSERT_EQ(piece_end_plain(text, pos), piece) << "round " << round << " from " << pos;
-            const std::size_t run = word_run_end_by_bytes(text, pos);
-            ASSERT_EQ(scan_word(text, pos), run) << "round " << round << " from " << pos;
-            ASSERT_EQ(scan_word_plain(text, pos), run) << "round " << round << " from " << pos;
-            if (pos + 64 <= text.size()) {
-                byte_masks expected{0, 0, 0, 0};
-                for (unsigned i = 0; i < 64; ++i) {
-                    const char c = text[pos + i];
-                    expected.word |= std::uint64_t{is_word_byte(c)} << i;
-                    expected.piece |= std::uint64_t{is_piece_byte(c)} << i;
-                    expected.non_ascii |= std::uint64_t{static_cast<unsigned char>(c) >= 0x80} << i;
-                    expected.mark |= std::uint64_t{c == '.' || c == ',' || c == '!' || c == ';'} << i;
-                }
-                for (const byte_masks& masks : {classify_64(text.data() + pos), classify_64_plain(text.data() + pos)}) {
-                    ASSERT_EQ(masks.word, expected.word) << "round " << round << " from " << pos;
-                    ASSERT_EQ(masks.piece, expected.piece) << "round " << round << " from " << pos;
-                    ASSERT_EQ(masks.non_ascii, expected.non_ascii) << "round " << round << " from " << pos;
-                    ASSERT_EQ(masks.mark, expected.mark) << "round " << round << " from " << pos;
-                }
-            }
-            const std::size_t ascii = ascii_end_by_bytes(text, pos);
-            ASSERT_EQ(ascii_end(text, pos), ascii) << "round " << round << " from " << pos;
-            ASSERT_EQ(ascii_end_plain(text, pos), ascii) << "round " << round << " from " << pos;
+            ASSERT_EQ(piece_end(text, pos), piece_end_plain(text, pos)) << "round " << round << " from " << pos;
+            if (pos + 64 > text.size()) continue;
+            const byte_masks plain = classify_64_plain(text.data() + pos);
+            const byte_masks masks = classify_64(text.data() + pos);
+            ASSERT_EQ(masks.word, plain.word) << "round " << round << " from " << pos;
+            ASSERT_EQ(masks.piece, plain.piece) << "round " << round << " from " << pos;
+            ASSERT_EQ(masks.non_ascii, plain.non_ascii) << "round " << round << " from " << pos;
+            ASSERT_EQ(masks.mark, plain.mark) << "round " << round << " from " << pos;
         }
     }
 }

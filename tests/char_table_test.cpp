@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/passes.h"
+#include "engine/word_pass.h"
 #include "engine/unicode_text.h"
 
 namespace {
@@ -85,7 +85,7 @@ TEST(DecodeUtf8Fast, AgreesWithTheMaximalSubpartDecoder) {
 }
 
 bool shape_says_unchanged(std::string_view word) {
-    unicode::word_shape shape;
+    quillthorn::detail::word_shape shape;
     for (std::size_t pos = 0; pos < word.size();) {
         const unicode::decoded_char d = unicode::decode_utf8(word, pos);
         shape.add(d.code_point, char_flags(d.code_point));

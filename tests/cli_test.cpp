@@ -77,13 +77,22 @@ TEST(Cli, HelpAndVersion) {
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with("Usage: quillthorn-translate"));
     EXPECT_NE(help.out.find("--version"), std::string::npos);
-    // GNU style: program (package) version, one line; the first such option
-    // wins, whatever follows.
+    // GNU style: the help ends with where to report bugs and the home page.
+    EXPECT_TRUE(help.out.ends_with("\n\nReport bugs to: " QUILLTHORN_BUG_REPORT_ADDRESS "\n"
+                                   "Quillthorn home page: <" QUILLTHORN_HOMEPAGE_URL ">\n"))
+        << help.out;
+    // GNU style: program (package) version, then the copyright and the
+    // licence; the first such option wins, whatever follows.
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"},
                                                  {"--lines", "--version", "no-such-file"}}) {
         const result version = run_filter(args);
         EXPECT_EQ(version.status, 0);
-        EXPECT_EQ(version.out, "quillthorn-translate (Quillthorn) " QUILLTHORN_VERSION "\n");
+        EXPECT_EQ(version.out,
+                  "quillthorn-translate (Quillthorn) " QUILLTHORN_VERSION "\n"
+                  "Copyright (C) 2026 Velmorrow Productions, Oskavel LLC.\n"
+                  "License MIT: <https://spdx.org/licenses/MIT.html>.\n"
+                  "This is free software: you are free to change and redistribute it.\n"
+                  "There is NO WARRANTY, to the extent permitted by law.\n");
         EXPECT_EQ(version.err, "");
     }
 }

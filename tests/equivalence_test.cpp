@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/passes.h"
+#include "engine/phrase_pass.h"
+#include "engine/reference.h"
 #include "engine/translate.h"
 #include "engine/translation_dict.h"
 
@@ -110,7 +111,7 @@ TEST(Equivalence, TextsWhosePartsCannotJoinAreRewrittenApart) {
         }
         const auto l = apply_phrases_with_parts(left);
         const auto r = apply_phrases_with_parts(right);
-        if (quillthorn::detail::may_join(&l.parts, &r.parts)) {
+        if (quillthorn::detail::may_join(l.parts, r.parts)) {
             ++joined;
             continue;
         }
@@ -152,6 +153,32 @@ TEST(Equivalence, LongTextsMatchTheFourPassDefinition) {
         const std::string text = generate.text(100 + generate.pick(400));
         ASSERT_EQ(quillthorn::translate_to_early_modern_english(text), quillthorn::detail::reference_translate(text))
             << "text: \"" << text << '"';
+    }
+}
+
+// The text is read 64 bytes at a time: words that run on over block edges,
+// and texts that end anywhere in a block, whole and cut inside the word.
+// What decides how a word is rendered (an ASCII letter, a character outside
+// ASCII) may come only after the first block the word touches.
+TEST(Equivalence, WordsAcrossBlockEdges) {
+    const std::string_view lasts[] = {"a", "\u00e9", "1", "'", "I"};
+    quillthorn::translation_stream stream;
+    for (std::size_t offset = 0; offset < 70; offset += 3) {
+        for (std::size_t length = 1; length < 150; ++length) {
+            for (const std::string_view last : lasts) {
+                const std::string text = std::string(offset, ' ') + "I know " + std::string(length, '7') +
+                                         std::string(last) + " you";
+                const std::string whole = quillthorn::detail::reference_translate(text);
+                ASSERT_EQ(quillthorn::translate_to_early_modern_english(text), whole) << "text: \"" << text << '"';
+                for (const std::size_t cut : {offset + 9, offset + 7 + length}) {
+                    std::string out;
+                    stream.feed(std::string_view(text).substr(0, cut), out);
+                    stream.feed(std::string_view(text).substr(cut), out);
+                    stream.finish(out);
+                    ASSERT_EQ(out, whole) << "text: \"" << text << "\" cut at " << cut;
+                }
+            }
+        }
     }
 }
 

@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/passes.h"
+#include "engine/reference.h"
+#include "engine/word_pass.h"
 #include "engine/translate.h"
 #include "engine/unicode_text.h"
 #include "engine/utf8.h"

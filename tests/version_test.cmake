@@ -21,9 +21,14 @@ if(NOT "${CMAKE_MATCH_2}" STREQUAL "${RELEASE_DATE}")
     string(APPEND failures "  window/quillthorn.metainfo.xml dates it '${CMAKE_MATCH_2}', not '${RELEASE_DATE}'\n")
 endif()
 
+# The Debian version is the upstream version and a Debian revision after the
+# last hyphen, as in 1.0.0-1.
 file(STRINGS ${SOURCE_DIR}/packaging/debian/changelog changelog_top LIMIT_COUNT 1)
-string(REGEX MATCH "^quillthorn \\(([^)]*)\\)" entry "${changelog_top}")
-expect("the newest entry in packaging/debian/changelog" "${CMAKE_MATCH_1}")
+if(changelog_top MATCHES "^quillthorn \\(([^)]*)-[^-)]+\\)")
+    expect("the newest entry in packaging/debian/changelog" "${CMAKE_MATCH_1}")
+else()
+    string(APPEND failures "  the newest entry in packaging/debian/changelog has no Debian revision (as in ${VERSION}-1)\n")
+endif()
 
 if(failures)
     message(FATAL_ERROR "The version is ${VERSION} (project() in CMakeLists.txt), but:\n${failures}")

@@ -1,5 +1,5 @@
-// The packed cache behind the engine's per-word renderings and the phrase
-// memo.
+// The packed cache of strings, and the rendered-word cache that the stream
+// keeps its renderings in.
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,17 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/string_cache.h"
+#include "engine/rendered_word_cache.h"
+#include "engine/word_cache.h"
 
 namespace {
 
-using quillthorn::detail::word_cache;
+using quillthorn::detail::cache_key;
+using quillthorn::detail::cache_key_of;
+using word_cache = quillthorn::detail::word_cache<std::uint32_t>;
 
 const word_cache::entry* find(const word_cache& cache, std::string_view key) {
-    return cache.find(key, word_cache::code_of(key));
+    return cache.find(key, cache_key_of(key));
 }
 
 // Keys and values on either side of what a slot holds itself: 16 bytes of
@@ -39,12 +42,12 @@ TEST(WordCache, FindsWhatWasInsertedAndNothingElse) {
     EXPECT_EQ(find(cache, "you"), nullptr);
     std::vector<word_cache::entry> added;
     std::uint32_t info = 1;
-    for (const auto& row : rows) added.push_back(cache.insert(row.key, word_cache::code_of(row.key), row.value, info++));
+    for (const auto& row : rows) added.push_back(cache.insert(row.key, cache_key_of(row.key), row.value, info++));
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const word_cache::entry* found = find(cache, rows[i].key);
         ASSERT_NE(found, nullptr) << rows[i].key;
         EXPECT_EQ(word_cache::value_of(*found, rows[i].key), rows[i].value);
-        EXPECT_EQ(found->info, i + 1);
+        EXPECT_EQ(found->info(), i + 1);
         EXPECT_EQ(word_cache::value_of(added[i], rows[i].key), rows[i].value) << "the copy handed out";
     }
     for (std::string_view absent : {"yo!", "y", "youn", "sixteen bytes o", "seventeen bytes!?", "a much longer key than sixteeN"})
@@ -64,10 +67,10 @@ TEST(WordCache, FindsShortKeysPackedEitherWay) {
         words.push_back(std::string_view(text).substr(pos, end - pos));
         pos = end + 1;
     }
-    for (std::string_view word : words) cache.insert(word, word_cache::code_of(word), std::string(word) + "!", 0);
+    for (std::string_view word : words) cache.insert(word, cache_key_of(word), std::string(word) + "!", 0);
     for (std::string_view word : words) {
-        const word_cache::key_code loaded = word_cache::code_of(word, text.data() + text.size());
-        const word_cache::key_code packed = word_cache::code_of(word);
+        const cache_key loaded = cache_key_of(word, text.data() + text.size());
+        const cache_key packed = cache_key_of(word);
         EXPECT_EQ(loaded.low, packed.low) << word;
         EXPECT_EQ(loaded.high, packed.high) << word;
         EXPECT_EQ(loaded.hash, packed.hash) << word;
@@ -86,7 +89,7 @@ TEST(WordCache, GrowsToItsBoundKeepingEveryEntry) {
         std::string key = "word" + std::to_string(i) + (i % 3 == 0 ? " and a longer tail" : "");
         const std::string value = "value" + std::to_string(i) + (i % 5 == 0 ? " that goes to the arena" : "");
         if (!cache.fits(key, value)) break;
-        cache.insert(key, word_cache::code_of(key), value, static_cast<std::uint32_t>(i));
+        cache.insert(key, cache_key_of(key), value, static_cast<std::uint32_t>(i));
         keys.push_back(std::move(key));
     }
     EXPECT_GT(keys.size(), 10000u);
@@ -96,7 +99,7 @@ TEST(WordCache, GrowsToItsBoundKeepingEveryEntry) {
         ASSERT_NE(found, nullptr) << keys[i];
         EXPECT_EQ(word_cache::value_of(*found, keys[i]),
                   "value" + std::to_string(i) + (i % 5 == 0 ? " that goes to the arena" : ""));
-        EXPECT_EQ(found->info, i);
+        EXPECT_EQ(found->info(), i);
     }
     EXPECT_FALSE(cache.fits("", "x"));
     EXPECT_FALSE(cache.fits("x", std::string(word_cache::longest + 1, 'x')));
@@ -111,18 +114,78 @@ TEST(WordCache, GrowsToItsBoundKeepingEveryEntry) {
 TEST(WordCache, EntriesOutliveGrowth) {
     word_cache cache(1 << 22);
     const std::string long_key = "a key longer than sixteen bytes";
-    const word_cache::entry in_slot = cache.insert("you", word_cache::code_of("you"), "thou", 0);
+    const word_cache::entry in_slot = cache.insert("you", cache_key_of("you"), "thou", 0);
     const word_cache::entry in_arena =
-        cache.insert(long_key, word_cache::code_of(long_key), "a value longer than eleven", 0);
+        cache.insert(long_key, cache_key_of(long_key), "a value longer than eleven", 0);
     const std::string_view arena_value = word_cache::value_of(in_arena, long_key);
     for (int i = 0; i < 20000; ++i) {
         const std::string key = "k" + std::to_string(i);
-        cache.insert(key, word_cache::code_of(key), "v", 0);
+        cache.insert(key, cache_key_of(key), "v", 0);
     }
     EXPECT_EQ(word_cache::value_of(in_slot, "you"), "thou");
     EXPECT_EQ(arena_value, "a value longer than eleven");
-    EXPECT_EQ(word_cache::value_of(*cache.find(long_key, word_cache::code_of(long_key)), long_key),
+    EXPECT_EQ(word_cache::value_of(*cache.find(long_key, cache_key_of(long_key)), long_key),
               "a value longer than eleven");
+}
+
+// A rendering comes back with its key parts, whether from the slot (16
+// bytes that start with it) or from the arena; a full cache starts afresh
+// and never gives a wrong rendering.
+TEST(RenderedWordCache, KeepsRenderingsWithTheirKeyParts) {
+    using quillthorn::detail::key_parts;
+    using quillthorn::detail::rendered_word_cache;
+    key_parts thank;
+    thank.ends.set(3);  // say, the space of "thank you"
+    key_parts you;
+    you.starts.set(3);
+    const struct {
+        std::string word;
+        std::string rendering;
+        key_parts parts;
+    } rows[] = {
+        {"thank", "thank", thank},                  // the rendering is the word
+        {"you", "thou", you},
+        {"sad", "griefful", {}},
+        {"everything", "all tsalutationsngs", {}},  // past what a slot holds
+        {"a word longer than sixteen", "x", {}},
+    };
+    rendered_word_cache cache(1 << 20);
+    for (const auto& row : rows) cache.keep(row.word, cache_key_of(row.word), row.rendering, row.parts);
+    for (const auto& row : rows) {
+        const rendered_word_cache::entry* e = cache.find(row.word, cache_key_of(row.word));
+        ASSERT_NE(e, nullptr) << row.word;
+        const quillthorn::detail::rendered_word rendered = cache.rendering_of(*e, row.word);
+        EXPECT_EQ(rendered.text, row.rendering);
+        EXPECT_EQ(rendered.parts->ends, row.parts.ends) << row.word;
+        EXPECT_EQ(rendered.parts->starts, row.parts.starts) << row.word;
+        EXPECT_EQ(rendered.may_join_next, row.parts.ends.any()) << row.word;
+        EXPECT_EQ(rendered_word_cache::may_join_next(*e), row.parts.ends.any()) << row.word;
+        if (rendered_word_cache::in_slot(*e)) {
+            const auto slot = rendered_word_cache::rendering_in_slot(*e, row.word.size());
+            EXPECT_EQ(std::string_view(slot.bytes, slot.length), row.rendering);
+        }
+    }
+    EXPECT_TRUE(rendered_word_cache::in_slot(*cache.find("you", cache_key_of("you"))));
+    EXPECT_FALSE(rendered_word_cache::in_slot(*cache.find("everything", cache_key_of("everything"))));
+
+    rendered_word_cache small(1 << 17);
+    for (int i = 0; i < 50000; ++i) {
+        const std::string word = "w" + std::to_string(i);
+        small.keep(word, cache_key_of(word), "r" + std::to_string(i) + (i % 7 == 0 ? " of some length" : ""),
+                   i % 2 == 0 ? thank : key_parts{});
+    }
+    int found = 0;
+    for (int i = 0; i < 50000; ++i) {
+        const std::string word = "w" + std::to_string(i);
+        const rendered_word_cache::entry* e = small.find(word, cache_key_of(word));
+        if (e == nullptr) continue;
+        ++found;
+        ASSERT_EQ(small.rendering_of(*e, word).text, "r" + std::to_string(i) + (i % 7 == 0 ? " of some length" : ""));
+        ASSERT_EQ(small.rendering_of(*e, word).may_join_next, i % 2 == 0) << word;
+    }
+    EXPECT_GT(found, 0);
+    EXPECT_LT(found, 50000);
+    EXPECT_NE(small.find("w49999", cache_key_of("w49999")), nullptr);  // the last one kept is there
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "window/text_area.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -158,27 +160,48 @@ void text_area::insertFromMimeData(const QMimeData* source)
     if (source == nullptr || !source->hasText())
         return;
     const QString text = source->text();
-    // A final line break goes in by a second edit, joined to the first as one
-    // undo step. Inserted with the rest, it makes the toolkit take the new
-    // empty last line for the widest, measure every line anew when it lays
-    // that one out, and keep a layout object for each line: a tenth of a
-    // kilobyte a line, 100 MB for a long book.
-    const qsizetype tail = text.endsWith(QStringLiteral("\r\n")) ? 2
-                           : text.endsWith(u'\n') || text.endsWith(u'\r') || text.endsWith(QChar::ParagraphSeparator)
-                               ? 1
-                               : 0;
-    const bool split = tail > 0 && tail < text.size();
     QTextCursor cursor = textCursor();
-    cursor.beginEditBlock();
-    cursor.insertText(split ? QString::fromRawData(text.constData(), text.size() - tail) : text);
-    cursor.endEditBlock();
-    if (split) {
-        cursor.joinPreviousEditBlock();
-        cursor.insertText(text.right(tail));
-        cursor.endEditBlock();
+    if (cursor.selectionStart() == 0 && cursor.selectionEnd() == document()->characterCount() - 1) {
+        // Into an empty area, or over all of it: a new document, as
+        // replace_text makes, with the view on the cursor after the text.
+        if (!text.isEmpty() || !document()->isEmpty())
+            replace_content(text);
+        ensureCursorVisible();
+        return;
     }
+    // One edit, which undo takes back in one step.
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    insert_in_blocks(cursor, text);
+    cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+void text_area::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+    since_double_click.start();
+    double_click_at = event->position();
+}
+
+void text_area::mousePressEvent(QMouseEvent* event)
+{
+    // As the toolkit tells a triple click: a press soon after a double click,
+    // close to it.
+    const bool triple_click = event->button() == Qt::LeftButton && since_double_click.isValid()
+                              && since_double_click.elapsed() < QApplication::doubleClickInterval()
+                              && (event->position() - double_click_at).manhattanLength()
+                                     < QApplication::startDragDistance();
+    QPlainTextEdit::mousePressEvent(event);
+    if (!triple_click)
+        return;
+    since_double_click.invalidate();
+    const auto [start, end] = text_line_at(*document(), cursorForPosition(event->position().toPoint()).position());
+    QTextCursor line(document());
+    line.setPosition(start);
+    line.setPosition(end < document()->characterCount() - 1 ? end + 1 : end, QTextCursor::KeepAnchor);
+    setTextCursor(line);
 }
 
 void text_area::keyPressEvent(QKeyEvent* event)

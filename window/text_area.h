@@ -1,12 +1,14 @@
 #pragma once
 // The text area of the window, for the input and the output alike: a plain
-// text area whose document holds long lines in blocks (text_blocks.h), and
-// whose whole content the program can replace at once, in one step of the
-// area's one undo history. Needs a QApplication.
+// text area whose document holds text in blocks (text_blocks.h), and whose
+// whole content the program or a paste can replace at once, in one step of
+// the area's one undo history. Needs a QApplication.
 
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QObject>
 #include <QPlainTextEdit>
+#include <QPointF>
 #include <QString>
 #include <QTextDocument>
 #include <QWidget>
@@ -20,8 +22,8 @@ namespace quillthorn {
 //
 // The history. A document removes or restores text block by block, which
 // takes seconds for the many blocks of a book; so when the whole content is
-// replaced (replace_text) the area shows a new document instead and keeps the
-// one before. The replacement is a step in the history of both documents, so
+// replaced (replace_text, or a paste or drop into an empty area or over all
+// of it) the area shows a new document instead and keeps the one before. The replacement is a step in the history of both documents, so
 // that undo and redo step between them where a document's own steps end. For
 // everything that steps through the history (undo() and redo(), the
 // undoAvailable and redoAvailable signals, Ctrl+Z and Ctrl+Shift+Z, the
@@ -47,8 +49,8 @@ public:
 
 Q_SIGNALS:
     // The area now shows another document, whole, in place of `before`: after
-    // replace_text, and after an undo or redo that steps across such a
-    // replacement. Emitted once the new document is filled, its cursor placed
+    // replace_text, after a paste or drop that fills the area whole, and after
+    // an undo or redo that steps across such a replacement. Emitted once the new document is filled, its cursor placed
     // and undoAvailable and redoAvailable told; `before` is still alive and
     // holds what the area showed until now. Keep no pointer to it: the history
     // deletes it once no undo or redo can reach it. Edits within one document
@@ -59,18 +61,27 @@ protected:
     // Every copy the user makes (Ctrl+C, Cut, the context menu, a drag, the
     // X11 selection) leaves soft breaks out.
     QMimeData* createMimeDataFromSelection() const override;
-    // Every paste and drop is inserted as typed text is, so that it never
-    // takes the format of a soft break.
+    // Every paste and drop is inserted in blocks (insert_in_blocks), in one
+    // undo step, with the cursor after it: into an empty area, or over all of
+    // it, as a new document, the way replace_text makes one.
     void insertFromMimeData(const QMimeData* source) override;
     // Return at a soft break turns it into a line break in place, as Return
     // at a wrapped line's end does, rather than adding a second break.
     void keyPressEvent(QKeyEvent* event) override;
+    // A triple click selects the line of the text under it (text_line_at)
+    // with its line break, where the toolkit would select a block.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     class leaving_step;
     class arriving_step;
 
     void replace_content(const QString& text);
+
+    // When and where the last double click was, to tell a triple click.
+    QElapsedTimer since_double_click;
+    QPointF double_click_at;
     // Tells that the area shows another document than `before`, once the one
     // shown is complete.
     void announce_replacement(QTextDocument* before);

@@ -333,13 +333,8 @@ private:
         }
         case QAccessible::ParagraphBoundary: {
             // A line of the text, from one line break to the next.
-            QTextBlock first = document().findBlock(index.position_at(offset));
-            QTextBlock last = first;
-            while (starts_after_soft_break(first))
-                first = first.previous();
-            while (starts_after_soft_break(last.next()))
-                last = last.next();
-            return {index.offset_at(first.position()), index.offset_at(last.position() + last.length() - 1)};
+            const auto [start, end] = text_line_at(document(), index.position_at(offset));
+            return {index.offset_at(start), index.offset_at(end)};
         }
         case QAccessible::NoBoundary:
             break;

@@ -1,8 +1,10 @@
 #include "window/text_blocks.h"
 
+#include <QList>
 #include <QTextBoundaryFinder>
 #include <QTextCharFormat>
 #include <QTextFormat>
+#include <QTextFragment>
 
 #include <algorithm>
 #include <iterator>
@@ -11,12 +13,18 @@ namespace quillthorn {
 
 namespace {
 
-// A soft break is a block separator whose character format carries this
-// object type. The toolkit clears the object type from the format it hands on
-// to text typed after a character, and to a line break typed there, so typing
-// in the block after a soft break, or Return anywhere, never makes another
-// soft break; the format stays with its separator through undo and redo.
+// Two kinds of character are marked by an object type in their character
+// format. The toolkit clears the object type from the format it hands on to
+// text typed after a character, and to a line break typed there, so neither
+// mark spreads to what the user types; a mark stays with its character
+// through undo and redo.
+//
+// A soft break is a block separator with this mark.
 constexpr int soft_break_object = QTextFormat::UserObject + 1;
+// A line separator (U+2028) inside a block reads as "\n", a line break of the
+// text, as a break between blocks does; one that the text itself holds has
+// this mark, and reads as itself.
+constexpr int kept_separator_object = QTextFormat::UserObject + 2;
 
 // A space after which a line may be cut: not a no-break space, and not the
 // line separator, which the toolkit shows as a line break of its own.
@@ -78,96 +86,268 @@ qsizetype cut_block(QStringView text, qsizetype start)
     return boundary > 0 ? target - reach + boundary : target;
 }
 
-QTextCharFormat soft_break_format(QTextCharFormat text_format)
+// The lines of a text, one after another: the runs between line breaks
+// ("\n", "\r", "\r\n" or U+2029). Each kind of break is searched for again
+// only once passed, so that the text is scanned once for each kind.
+class line_reader {
+public:
+    explicit line_reader(QStringView read) : text(read) {}
+
+    struct line {
+        qsizetype start;
+        qsizetype end;
+        // The length of the break after the line: 0 for the last line, which
+        // is empty when the text ends with a break.
+        qsizetype break_length;
+    };
+
+    // The next line; false once the last has been read.
+    bool next(line& found)
+    {
+        if (start > text.size())
+            return false;
+        qsizetype end = text.size();
+        for (std::size_t kind = 0; kind < std::size(kinds); ++kind) {
+            if (next_break[kind] != text.size() && next_break[kind] < start) {
+                next_break[kind] = text.indexOf(kinds[kind], start);
+                if (next_break[kind] < 0)
+                    next_break[kind] = text.size();
+            }
+            end = std::min(end, next_break[kind]);
+        }
+        qsizetype break_length = 0;
+        if (end < text.size())
+            break_length = text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1;
+        found = {start, end, break_length};
+        start = break_length == 0 ? text.size() + 1 : end + break_length;
+        return true;
+    }
+
+private:
+    static constexpr QChar kinds[] = {u'\n', u'\r', QChar::ParagraphSeparator};
+    QStringView text;
+    qsizetype start = 0;
+    qsizetype next_break[std::size(kinds)] = {-1, -1, -1};
+};
+
+// `format` with the mark `object`, or with none for QTextFormat::NoObject.
+QTextCharFormat marked(QTextCharFormat format, int object)
 {
-    text_format.setObjectType(soft_break_object);
-    return text_format;
+    if (object == QTextFormat::NoObject)
+        format.clearProperty(QTextFormat::ObjectType);
+    else
+        format.setObjectType(object);
+    return format;
 }
 
-bool has_soft_breaks(const QTextDocument& document)
+// Whether any character of `document` has ever carried the mark `object`.
+// Formats stay in a document's collection until it is reset, so this also
+// holds after the user has deleted every such character; its point is the
+// quick answer for documents that never had any.
+bool may_hold(const QTextDocument& document, int object)
 {
-    // Formats stay in a document's collection until it is reset, so this
-    // also holds after the user has deleted every soft break; its point is
-    // the quick answer for the input area, which never has any.
     const QList<QTextFormat> formats = document.allFormats();
     return std::any_of(formats.begin(), formats.end(),
-                       [](const QTextFormat& format) { return format.objectType() == soft_break_object; });
+                       [object](const QTextFormat& format) { return format.objectType() == object; });
+}
+
+// Writes text into a document through a cursor, a block at a time: it
+// gathers what goes into the block at the cursor and inserts it in one piece
+// when the block ends, which a long text makes several thousand times rather
+// than several hundred thousand.
+class block_writer {
+public:
+    explicit block_writer(QTextCursor& at)
+        : cursor(at),
+          text_format(marked(at.charFormat(), QTextFormat::NoObject)),
+          kept_format(marked(text_format, kept_separator_object)),
+          block_format(at.blockFormat()),
+          length(at.positionInBlock())
+    {
+        pending.reserve(longest_block);
+    }
+
+    // How long the block at the cursor is, with what waits to go into it.
+    qsizetype block_length() const { return length; }
+
+    // Adds `text`, which holds no line break, to the block.
+    void add(QStringView text)
+    {
+        for (qsizetype from = 0;;) {
+            const qsizetype separator = text.indexOf(QChar::LineSeparator, from);
+            if (separator < 0) {
+                add_run(text.sliced(from), false);
+                return;
+            }
+            add_run(text.sliced(from, separator - from), false);
+            add_run(text.sliced(separator, 1), true);
+            from = separator + 1;
+        }
+    }
+
+    // Adds a line break inside the block.
+    void add_line_break() { add_run(QStringView(u"\u2028"), false); }
+
+    // Ends the block, with a soft break if `soft`, else with a line break.
+    void end_block(bool soft)
+    {
+        flush();
+        cursor.insertBlock(block_format, soft ? marked(text_format, soft_break_object) : text_format);
+        length = 0;
+    }
+
+    // Inserts what waits.
+    void flush()
+    {
+        if (!pending.isEmpty())
+            cursor.insertText(pending, pending_kept ? kept_format : text_format);
+        pending.resize(0);
+    }
+
+private:
+    // Adds `run`, the text's own line separators if `kept`.
+    void add_run(QStringView run, bool kept)
+    {
+        if (run.isEmpty())
+            return;
+        if (kept != pending_kept) {
+            flush();
+            pending_kept = kept;
+        }
+        pending += run;
+        length += run.size();
+    }
+
+    QTextCursor& cursor;
+    const QTextCharFormat text_format;
+    const QTextCharFormat kept_format;
+    const QTextBlockFormat block_format;
+    qsizetype length;
+    // What waits to go into the block, all in one format.
+    QString pending;
+    bool pending_kept = false;
+};
+
+// Adds to `positions`, in increasing order, the document positions of the
+// line separators in `block` that the text itself holds.
+void add_kept_separators(const QTextBlock& block, std::vector<int>& positions)
+{
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.charFormat().objectType() != kept_separator_object)
+            continue;
+        for (int at = fragment.position(); at < fragment.position() + fragment.length(); ++at)
+            positions.push_back(at);
+    }
+}
+
+// The document positions of the line breaks inside `block`, in increasing
+// order: its line separators but the text's own.
+std::vector<int> line_breaks_in(const QTextBlock& block)
+{
+    std::vector<int> kept;
+    if (may_hold(*block.document(), kept_separator_object))
+        add_kept_separators(block, kept);
+    std::vector<int> breaks;
+    const QString text = block.text();
+    for (qsizetype at = text.indexOf(QChar::LineSeparator); at >= 0; at = text.indexOf(QChar::LineSeparator, at + 1)) {
+        const int position = block.position() + static_cast<int>(at);
+        if (!std::binary_search(kept.begin(), kept.end(), position))
+            breaks.push_back(position);
+    }
+    return breaks;
 }
 
 // `raw`, the text of `document` from position `from` on with every break
-// between blocks as U+2029, with each soft break dropped and every other
-// break made a "\n", in place.
-QString without_soft_breaks(QString raw, const QTextDocument& document, int from)
+// between blocks as U+2029, read as the user sees it, in place: each soft
+// break dropped, and every other break between blocks and every line
+// separator but the text's own made a "\n".
+QString plain_text(QString raw, const QTextDocument& document, int from)
 {
-    std::vector<qsizetype> soft;  // offsets in `raw`
-    if (has_soft_breaks(document)) {
-        const int to = from + static_cast<int>(raw.size());
+    const int to = from + static_cast<int>(raw.size());
+    // Offsets in `raw` of the text's own line separators and of soft breaks.
+    std::vector<qsizetype> kept;
+    std::vector<qsizetype> soft;
+    if (may_hold(document, kept_separator_object)) {
+        std::vector<int> positions;
+        for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to;
+             block = block.next())
+            add_kept_separators(block, positions);
+        for (const int at : positions) {
+            if (at >= from && at < to)
+                kept.push_back(at - from);
+        }
+    }
+    if (may_hold(document, soft_break_object)) {
         for (QTextBlock block = document.findBlock(from).next(); block.isValid() && block.position() <= to;
              block = block.next()) {
             if (starts_after_soft_break(block))
                 soft.push_back(block.position() - 1 - from);
         }
     }
+
+    for (QChar& c : raw) {
+        if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char('\n');
+    }
+    for (const qsizetype at : kept)
+        raw[at] = QChar::LineSeparator;
     if (!soft.empty()) {
         // The runs between soft breaks moved together, in place.
         QChar* data = raw.data();
-        qsizetype kept = soft.front();
+        qsizetype length = soft.front();
         for (std::size_t i = 0; i < soft.size(); ++i) {
             const qsizetype from_here = soft[i] + 1;
             const qsizetype to_here = i + 1 < soft.size() ? soft[i + 1] : raw.size();
-            std::copy(data + from_here, data + to_here, data + kept);
-            kept += to_here - from_here;
+            std::copy(data + from_here, data + to_here, data + length);
+            length += to_here - from_here;
         }
-        raw.truncate(kept);
+        raw.truncate(length);
     }
-    return raw.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return raw;
 }
 
 }  // namespace
 
 void insert_in_blocks(QTextCursor& cursor, const QString& text)
 {
-    const std::vector<qsizetype> breaks = find_soft_breaks(text);
-    if (breaks.empty()) {
-        cursor.insertText(text);
-        return;
+    const std::vector<qsizetype> soft_breaks = find_soft_breaks(text);
+    auto next_soft = soft_breaks.begin();
+    block_writer writer(cursor);
+    line_reader lines(text);
+    line_reader::line line{};
+    lines.next(line);  // every text has a first line, if an empty one
+    for (;;) {
+        qsizetype from = line.start;
+        for (; next_soft != soft_breaks.end() && *next_soft < line.end; ++next_soft) {
+            writer.add(QStringView(text).sliced(from, *next_soft - from));
+            writer.end_block(true);
+            from = *next_soft;
+        }
+        writer.add(QStringView(text).sliced(from, line.end - from));
+        line_reader::line next{};
+        if (!lines.next(next))
+            break;
+        // The next line joins this block where both fit in block_target.
+        if (writer.block_length() + 1 + (next.end - next.start) <= block_target)
+            writer.add_line_break();
+        else
+            writer.end_block(false);
+        line = next;
     }
-    QTextCharFormat text_format = cursor.charFormat();
-    text_format.clearProperty(QTextFormat::ObjectType);
-    const QTextCharFormat break_format = soft_break_format(text_format);
-    qsizetype start = 0;
-    for (const qsizetype end : breaks) {
-        // Borrowed, not copied: the document copies what it inserts.
-        cursor.insertText(QString::fromRawData(text.constData() + start, end - start), text_format);
-        cursor.insertBlock(cursor.blockFormat(), break_format);
-        start = end;
-    }
-    cursor.insertText(QString::fromRawData(text.constData() + start, text.size() - start), text_format);
+    writer.flush();
 }
 
 std::vector<qsizetype> find_soft_breaks(QStringView text)
 {
     std::vector<qsizetype> breaks;
-    // The next place of each kind of line break, searched for again only
-    // once passed, so that the text is scanned once for each kind.
-    const QChar kinds[] = {u'\n', u'\r', QChar::ParagraphSeparator};
-    qsizetype next[] = {-1, -1, -1};
-    qsizetype line_start = 0;
-    while (line_start < text.size()) {
-        qsizetype line_end = text.size();
-        for (std::size_t kind = 0; kind < std::size(kinds); ++kind) {
-            if (next[kind] != text.size() && next[kind] < line_start) {
-                next[kind] = text.indexOf(kinds[kind], line_start);
-                if (next[kind] < 0)
-                    next[kind] = text.size();
-            }
-            line_end = std::min(line_end, next[kind]);
-        }
-        for (qsizetype start = line_start; line_end - start > longest_block;) {
+    line_reader lines(text);
+    line_reader::line line{};
+    while (lines.next(line)) {
+        for (qsizetype start = line.start; line.end - start > longest_block;) {
             start = cut_block(text, start);
             breaks.push_back(start);
         }
-        line_start = line_end + 1;
     }
     return breaks;
 }
@@ -186,9 +366,37 @@ void make_soft_break_hard(const QTextBlock& block)
     QTextCursor separator(block);
     separator.setPosition(block.position() - 1);
     separator.setPosition(block.position(), QTextCursor::KeepAnchor);
-    QTextCharFormat format = block.charFormat();
-    format.clearProperty(QTextFormat::ObjectType);
-    separator.setCharFormat(format);
+    separator.setCharFormat(marked(block.charFormat(), QTextFormat::NoObject));
+}
+
+std::pair<int, int> text_line_at(const QTextDocument& document, int position)
+{
+    const QTextBlock at = document.findBlock(position);
+    int start = at.position();
+    for (QTextBlock block = at; block.isValid(); block = block.previous()) {
+        const std::vector<int> breaks = line_breaks_in(block);
+        const auto after = std::lower_bound(breaks.begin(), breaks.end(), position);
+        if (after != breaks.begin()) {
+            start = *std::prev(after) + 1;
+            break;
+        }
+        start = block.position();
+        if (!starts_after_soft_break(block))
+            break;
+    }
+    int end = at.position() + at.length() - 1;
+    for (QTextBlock block = at; block.isValid(); block = block.next()) {
+        const std::vector<int> breaks = line_breaks_in(block);
+        const auto after = std::lower_bound(breaks.begin(), breaks.end(), position);
+        if (after != breaks.end()) {
+            end = *after;
+            break;
+        }
+        end = block.position() + block.length() - 1;
+        if (!starts_after_soft_break(block.next()))
+            break;
+    }
+    return {start, end};
 }
 
 QString text_between(const QTextDocument& document, int from, int to)
@@ -198,13 +406,13 @@ QString text_between(const QTextDocument& document, int from, int to)
     QTextCursor cursor(const_cast<QTextDocument*>(&document));
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
-    return without_soft_breaks(cursor.selectedText(), document, from);
+    return plain_text(cursor.selectedText(), document, from);
 }
 
 QString text_of(const QPlainTextEdit& area)
 {
     // The raw text comes several times quicker than a selection of it all.
-    return without_soft_breaks(area.document()->toRawText(), *area.document(), 0);
+    return plain_text(area.document()->toRawText(), *area.document(), 0);
 }
 
 }  // namespace quillthorn

@@ -1,17 +1,24 @@
 #pragma once
 // How a text area's document holds text, and how it is read back.
 //
-// A long line is held in blocks of a few thousand characters, because the
-// toolkit lays out a whole block at once, and lays out only the blocks that
-// are shown: a rendering of many megabytes is then on screen at once and
-// stays quick to edit. Each block of such a line ends after a space, after a
-// sentence's end where one is near, and the break between two of them is a
-// soft break: it shows as a line break but is no part of the text. Every
-// reader here (text_of, text_between, and through it the user's own copy,
-// cut and drag) leaves soft breaks out, and every other break between blocks
-// reads as "\n". The user edits across soft breaks freely: deleting one joins
-// its two blocks and changes no character; Return typed at one turns it into
-// a line break.
+// The toolkit lays out a whole block at once, and lays out only the blocks
+// that are shown; but it inserts, keeps and shows each block at a cost of its
+// own, which for the hundreds of thousands of lines of a book is seconds. So
+// text is held in blocks of a few thousand characters, whatever its lines:
+// - short lines share a block, each ended by a line separator (U+2028), which
+//   the toolkit shows as a line break inside a block, up to about
+//   block_target characters;
+// - a line longer than longest_block is cut into blocks of about
+//   block_target, each ending after a space, after a sentence's end where one
+//   is near; the break between two of them is a soft break: it shows as a
+//   line break but is no part of the text.
+// Every reader here (text_of, text_between, and through it the user's own
+// copy, cut and drag) leaves soft breaks out, and reads every other break
+// between blocks, and every line separator but those the text itself holds,
+// as "\n". The user edits across soft breaks freely: deleting one joins its
+// two blocks and changes no character; Return typed at one turns it into a
+// line break. Typing stays as in any plain text area: Return starts a block,
+// Shift+Return makes a line separator, and both read as "\n".
 
 #include <QPlainTextEdit>
 #include <QString>
@@ -20,6 +27,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <utility>
 #include <vector>
 
 namespace quillthorn {
@@ -30,16 +38,20 @@ inline constexpr qsizetype longest_block = 8192;
 inline constexpr qsizetype block_target = 4096;
 
 // Inserts `text` at `cursor` as typed text is inserted (with the format of
-// the text around it), its lines longer than longest_block cut into blocks
-// where find_soft_breaks says; "\n", "\r", "\r\n" and U+2029 become line
-// breaks. The cursor ends after the text.
+// the text around it), held in blocks as above: its lines longer than
+// longest_block cut where find_soft_breaks says, and a line joined to the
+// block before it where both fit in block_target characters (the block at
+// the cursor counts what it holds already). "\n", "\r", "\r\n" and U+2029
+// are line breaks; every other character reads back as it is. The cursor ends
+// after the text. The one exception: U+FDD0 and U+FDD1, which the toolkit
+// takes for the start and end of a frame, become line breaks.
 //
 // Example: QTextCursor cursor(document); insert_in_blocks(cursor, rendering);
 void insert_in_blocks(QTextCursor& cursor, const QString& text);
 
 // The whole content of `area`, exactly as the user sees it, without its soft
 // breaks: line breaks become "\n" and every other character is kept as it is
-// (no-break spaces too).
+// (no-break spaces, and the line separators of the text itself, too).
 //
 // Example: after insert_in_blocks into an empty document holding t,
 //          text_of(area) == t for any t whose line breaks are "\n".
@@ -62,6 +74,14 @@ void insert_in_blocks(QTextCursor& cursor, const QString& text);
 //
 // Example: find_soft_breaks(u"short") == {}
 [[nodiscard]] std::vector<qsizetype> find_soft_breaks(QStringView text);
+
+// The line of the text that holds document position `position`, as the
+// document positions of its start and its end (the line break after it, or
+// the end of the document): from one line break that text_of reads as "\n"
+// to the next, across soft breaks.
+//
+// Example: for "ab\ncd", text_line_at(document, 4) == {3, 5}
+[[nodiscard]] std::pair<int, int> text_line_at(const QTextDocument& document, int position);
 
 // Whether the break before `block` is a soft break (false for the first block).
 [[nodiscard]] bool starts_after_soft_break(const QTextBlock& block);

@@ -1,9 +1,12 @@
 // Times the window through its real widgets, as a person uses it: a click on
 // Translate until the rendering is painted, for renderings of 1, 4 and 16
 // MiB; then, on the 16 MiB rendering, Ctrl+End, Copy, typing one character,
-// Ctrl+Z and Clear, each until painted, Translate once more over the rendering,
-// a resize, and pasting 16 MiB into the empty input area. Each figure is the
-// median of several runs, each run on a fresh rendering.
+// Ctrl+Z and Clear, each until painted, Translate once more over the
+// rendering, and a resize. Then pasting into the empty input area, 4 and
+// 16 MiB of the text as it comes (short lines) and of the same joined into
+// one line, each until painted; after the 16 MiB paste, Ctrl+End, typing one
+// character, Ctrl+Z, Translate, and Ctrl+A with Delete. Each figure is the
+// median of several runs, each run on a fresh rendering or in a new window.
 //
 // Usage: window_bench [--quick] [ENGLISH_TEXT_FILE]
 //   (default text: a few sentences, repeated; --quick: three runs, not five)
@@ -21,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/translate.h"
@@ -200,24 +204,64 @@ int main(int argc, char* argv[])
     report("16 MiB translate again over the rendering", median(again));
     report("16 MiB clear", median(clear));
 
-    // Pasting into the empty input area, with the text already on the
-    // clipboard.
-    const QString paste = text.left(text.lastIndexOf(QLatin1Char('\n'), 16 * mebibyte) + 1);
-    std::vector<double> pasting;
-    for (int run = 0; run < runs; ++run) {
-        start_with(QString());
-        QGuiApplication::clipboard()->setText(paste);
-        input_text_area->setFocus();
-        pasting.push_back(elapsed_ms([] {
-            QTest::keyClick(input_text_area, Qt::Key_V, Qt::ControlModifier);
+    // Pasting into the empty input area of a new window, with the text
+    // already on the clipboard.
+    const QString lines = text.left(text.lastIndexOf(QLatin1Char('\n'), 16 * mebibyte) + 1);
+    QString one_line = lines;
+    one_line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    for (const auto& [kind, pasted] : {std::pair("short lines", lines), std::pair("one line", one_line)}) {
+        const QString small = pasted.left(pasted.lastIndexOf(QLatin1Char(' '), 4 * mebibyte) + 1);
+        std::vector<double> paste_small, paste_large, input_end, input_typing, input_undo, translate, delete_all;
+        for (int run = 0; run < runs; ++run) {
+            for (const QString* paste : {&small, &pasted}) {
+                destroy_main_window();
+                build_main_window();
+                root->show();
+                if (!QTest::qWaitForWindowExposed(root)) {
+                    std::fprintf(stderr, "window_bench: the window was not shown\n");
+                    return 1;
+                }
+                QGuiApplication::clipboard()->setText(*paste);
+                input_text_area->setFocus();
+                (paste == &small ? paste_small : paste_large).push_back(elapsed_ms([] {
+                    QTest::keyClick(input_text_area, Qt::Key_V, Qt::ControlModifier);
+                    paint({input_text_area});
+                }));
+                if (text_of(*input_text_area) != *paste) {
+                    std::fprintf(stderr, "window_bench: the paste did not arrive whole\n");
+                    return 1;
+                }
+            }
+            QTest::keyClick(input_text_area, Qt::Key_Home, Qt::ControlModifier);
             paint({input_text_area});
-        }));
-        if (text_of(*input_text_area) != paste) {
-            std::fprintf(stderr, "window_bench: the paste did not arrive whole\n");
-            return 1;
+            input_end.push_back(elapsed_ms([] {
+                QTest::keyClick(input_text_area, Qt::Key_End, Qt::ControlModifier);
+                paint({input_text_area});
+            }));
+            input_typing.push_back(elapsed_ms([] {
+                QTest::keyClick(input_text_area, Qt::Key_A);
+                paint({input_text_area});
+            }));
+            input_undo.push_back(elapsed_ms([] {
+                QTest::keyClick(input_text_area, Qt::Key_Z, Qt::ControlModifier);
+                paint({input_text_area});
+            }));
+            translate.push_back(elapsed_ms(click_translate));
+            delete_all.push_back(elapsed_ms([] {
+                QTest::keyClick(input_text_area, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(input_text_area, Qt::Key_Delete);
+                paint({input_text_area});
+            }));
         }
+        const std::string prefix = std::string(kind) + ", ";
+        report((prefix + "paste 4 MiB into the input").c_str(), median(paste_small));
+        report((prefix + "paste 16 MiB into the input").c_str(), median(paste_large));
+        report((prefix + "16 MiB in the input, ctrl+end").c_str(), median(input_end));
+        report((prefix + "16 MiB in the input, typing one character").c_str(), median(input_typing));
+        report((prefix + "16 MiB in the input, ctrl+z").c_str(), median(input_undo));
+        report((prefix + "16 MiB in the input, ctrl+a and delete").c_str(), median(delete_all));
+        report((prefix + "16 MiB in the input, translate to painted").c_str(), median(translate));
     }
-    report("16 MiB paste into the input", median(pasting));
 
     destroy_main_window();
     return 0;

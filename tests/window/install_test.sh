@@ -48,11 +48,14 @@ echo "The filter alone"
 filter=$scratch/filter
 install_component "$filter" filter
 version=$("$filter/bin/quillthorn-translate" --version) || fail "--version failed"
+version=${version%%$'\n'*}  # the first line: program (package) version
 version=${version##* }
 [[ $("$filter/bin/quillthorn-translate" <<<"$greeting") == "$rendering" ]] || fail "the installed filter does not render the greeting"
 check_manual "$filter/share/man/man1/quillthorn-translate.1"
-[[ -f $filter/share/doc/quillthorn-translate/LICENSE ]] || fail "the filter comes without its licence"
-unexpected=$(cd "$filter" && find . -type f | sort | grep -Ev '^\./(bin/quillthorn-translate|share/man/man1/quillthorn-translate\.1|share/doc/quillthorn-translate/(LICENSE|README\.md))$' || true)
+for doc in LICENSE README.md CHANGELOG.md; do
+    [[ -f $filter/share/doc/quillthorn-translate/$doc ]] || fail "the filter comes without $doc"
+done
+unexpected=$(cd "$filter" && find . -type f | sort | grep -Ev '^\./(bin/quillthorn-translate|share/man/man1/quillthorn-translate\.1|share/doc/quillthorn-translate/(LICENSE|README\.md|CHANGELOG\.md))$' || true)
 [[ -z $unexpected ]] || fail "the filter component installs more than the filter: $unexpected"
 ! objdump -p "$filter/bin/quillthorn-translate" | grep -q 'NEEDED.*Qt' || fail "the filter links Qt"
 
@@ -62,8 +65,9 @@ install_component "$desktop" desktop
 [[ -x $desktop/bin/quillthorn ]] || fail "bin/quillthorn is not installed"
 [[ ! -e $desktop/bin/quillthorn-translate ]] || fail "the desktop component installs the filter too"
 check_manual "$desktop/share/man/man1/quillthorn.1"
-[[ -f $desktop/share/doc/quillthorn/LICENSE && -f $desktop/share/doc/quillthorn/README.md ]] ||
-    fail "the licence and README are not in share/doc/quillthorn"
+for doc in LICENSE README.md CHANGELOG.md; do
+    [[ -f $desktop/share/doc/quillthorn/$doc ]] || fail "$doc is not in share/doc/quillthorn"
+done
 
 entry=$desktop/share/applications/quillthorn.desktop
 [[ -f $entry ]] || fail "the desktop entry is not installed"

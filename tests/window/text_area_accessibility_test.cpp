@@ -55,7 +55,7 @@ class text_area_accessibility_test : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QWidget> window;
-    QPlainTextEdit* area = nullptr;
+    text_area* area = nullptr;
 
     QAccessibleTextInterface* accessible_text() const
     {
@@ -79,7 +79,7 @@ private Q_SLOTS:
     void init()
     {
         window = std::make_unique<QWidget>();
-        area = create_text_area(window.get());
+        area = new text_area(window.get());
         area->resize(400, 300);
         window->show();
         window->activateWindow();
@@ -231,6 +231,19 @@ private Q_SLOTS:
         const QAccessibleInterface* viewport = QAccessible::queryAccessibleInterface(area->viewport());
         QVERIFY(!viewport->state().focused);
         QVERIFY(!viewport->state().focusable);
+    }
+
+    // Short lines put in together share a block; a paragraph is still one
+    // line of the text.
+    void a_paragraph_is_one_line_of_lines_sharing_a_block()
+    {
+        replace_text(*area, QStringLiteral("one\ntwo two\nthree"));
+        QCOMPARE(area->document()->blockCount(), 1);
+        int start = -1;
+        int end = -1;
+        QCOMPARE(accessible_text()->textAtOffset(5, QAccessible::ParagraphBoundary, &start, &end),
+                 QStringLiteral("two two"));
+        QCOMPARE(std::pair(start, end), std::pair(4, 11));
     }
 };
 

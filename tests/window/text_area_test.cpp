@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QRandomGenerator>
@@ -77,6 +78,17 @@ std::vector<int> soft_break_positions(const QPlainTextEdit& area)
     return positions;
 }
 
+// Document positions of the soft breaks in `area` and of its line breaks
+// inside blocks (line separators).
+std::vector<int> break_positions(const QPlainTextEdit& area)
+{
+    std::vector<int> positions = soft_break_positions(area);
+    const QString raw = area.document()->toRawText();
+    for (qsizetype at = raw.indexOf(QChar::LineSeparator); at >= 0; at = raw.indexOf(QChar::LineSeparator, at + 1))
+        positions.push_back(int(at));
+    return positions;
+}
+
 // Puts the output area's cursor at `position`, or selects from `anchor` to
 // `position`, as a click and a shift-click would.
 void place_cursor(int position, int anchor = -1)
@@ -135,6 +147,23 @@ bool offered_in_context_menu(text_area* area, const char* name, bool choose = fa
     return enabled;
 }
 
+// Where a test puts text into an area.
+enum class insertion { paste_into_empty, paste_inside, paste_over_all, drop_into_empty };
+
+// Drops `text` into `area`, as a drag from another program drops it.
+void drop(text_area* area, const QString& text)
+{
+    QMimeData data;
+    data.setText(text);
+    const QPointF at(5, 5);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area->viewport(), &enter);
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area->viewport(), &move);
+    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area->viewport(), &dropped);
+}
+
 // The ways to step through an area's history.
 enum class way { keys, context_menu, area_slots };
 
@@ -167,6 +196,7 @@ bool step(way by, text_area* area, QKeySequence::StandardKey key)
 }  // namespace
 
 Q_DECLARE_METATYPE(way)
+Q_DECLARE_METATYPE(insertion)
 
 class text_area_test : public QObject {
     Q_OBJECT
@@ -358,29 +388,159 @@ private Q_SLOTS:
         QVERIFY(output_text() == model);
     }
 
-    // A paste, whatever its last character, is inserted exactly and undone
-    // in one step.
-    void a_paste_is_one_undo_step_data()
+    // Whatever is pasted or dropped, and wherever, reads back exactly (line
+    // breaks of every kind as "\n"), copies exactly, is undone and redone in
+    // one step and leaves the cursor after it; a long text is held in few
+    // blocks of bounded length, and fills an empty area, or replaces all of
+    // it, as a new document.
+    void a_paste_reads_back_exactly_in_few_blocks_data()
     {
         QTest::addColumn<QString>("pasted");
-        QTest::newRow("lines") << QStringLiteral("one\ntwo\n");
-        QTest::newRow("CR LF") << QStringLiteral("one\r\ntwo\r\n");
-        QTest::newRow("a line break") << QStringLiteral("\n");
-        QTest::newRow("no line break") << QStringLiteral("one two");
+        QTest::addColumn<insertion>("into");
+        QString long_line_with_separators = rendering_of(english(100'000));
+        for (qsizetype at = 900; at < long_line_with_separators.size(); at += 1'000)
+            long_line_with_separators[at] = QChar::LineSeparator;
+        const std::pair<const char*, QString> texts[] = {
+            {"lines", QStringLiteral("one\ntwo\n\nthree\n")},
+            {"a line break alone", QStringLiteral("\n")},
+            {"breaks of every kind", QStringLiteral("a\r\nb\rc\u2029d\n\r\n")},
+            {"the text's own line separators", QStringLiteral("\u2028x\u2028y\n\u2028\u2028z\u2028")},
+            {"white space, accents, astral letters", QStringLiteral("\t\u00a0 \U0001F600 e\u0301\n")},
+            {"many short lines", english(300'000)},
+            {"one long line", rendering_of(english(300'000))},
+            {"a long line with line separators", long_line_with_separators},
+        };
+        const std::pair<const char*, insertion> places[] = {{"pasted into an empty area", insertion::paste_into_empty},
+                                                            {"pasted inside a line", insertion::paste_inside},
+                                                            {"pasted over all", insertion::paste_over_all},
+                                                            {"dropped into an empty area", insertion::drop_into_empty}};
+        for (const auto& [text_name, text] : texts) {
+            for (const auto& [place_name, into] : places)
+                QTest::addRow("%s, %s", text_name, place_name) << text << into;
+        }
     }
 
-    void a_paste_is_one_undo_step()
+    void a_paste_reads_back_exactly_in_few_blocks()
     {
         QFETCH(QString, pasted);
-        input_text_area->setFocus();
-        QTest::keyClicks(input_text_area, QStringLiteral("mine "));
-        QGuiApplication::clipboard()->setText(pasted);
-        QTest::keySequence(input_text_area, QKeySequence(QKeySequence::Paste));
-        QString expected = QStringLiteral("mine ") + pasted;
-        expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        QCOMPARE(text_of(*input_text_area), expected);
-        QTest::keySequence(input_text_area, QKeySequence(QKeySequence::Undo));
-        QCOMPARE(text_of(*input_text_area), QStringLiteral("mine "));
+        QFETCH(insertion, into);
+        text_area* area = input_text_area;
+        area->setFocus();
+        const QString before = QStringLiteral("before ");
+        const QString after = QStringLiteral("after");
+        if (into == insertion::paste_inside || into == insertion::paste_over_all) {
+            replace_text(*area, before + after);
+            QTextCursor cursor = area->textCursor();
+            if (into == insertion::paste_inside)
+                cursor.setPosition(int(before.size()));
+            else
+                cursor.select(QTextCursor::Document);
+            area->setTextCursor(cursor);
+        }
+        const QString previous = text_of(*area);
+        QString expected = pasted;
+        expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+            .replace(QLatin1Char('\r'), QLatin1Char('\n'))
+            .replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        const qsizetype caret = into == insertion::paste_inside ? before.size() + expected.size() : expected.size();
+        if (into == insertion::paste_inside)
+            expected = before + expected + after;
+
+        QSignalSpy replaced(area, &text_area::document_replaced);
+        if (into == insertion::drop_into_empty) {
+            drop(area, pasted);
+        } else {
+            QGuiApplication::clipboard()->setText(pasted);
+            QTest::keySequence(area, QKeySequence(QKeySequence::Paste));
+        }
+        QVERIFY(text_of(*area) == expected);
+        QCOMPARE(replaced.count(), into == insertion::paste_inside ? 0 : 1);
+        QCOMPARE(text_between(*area->document(), 0, area->textCursor().position()).size(), caret);
+        QTest::keySequence(area, QKeySequence(QKeySequence::SelectAll));
+        QTest::keySequence(area, QKeySequence(QKeySequence::Copy));
+        QVERIFY(clipboard_text() == expected);
+
+        const QTextDocument& document = *area->document();
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            QVERIFY2(block.length() <= longest_block + before.size() + after.size(),
+                     qPrintable(QString::number(block.length())));
+        QVERIFY(document.blockCount() <= 2 + expected.size() / (block_target / 2));
+
+        QTest::keySequence(area, QKeySequence(QKeySequence::Undo));
+        QVERIFY(text_of(*area) == previous);
+        QTest::keySequence(area, QKeySequence(QKeySequence::Redo));
+        QVERIFY(text_of(*area) == expected);
+    }
+
+    // Line breaks inside a block, made by the user (Shift+Return) or by a
+    // paste, look as the same lines typed with Return.
+    void pasted_lines_look_as_typed_lines()
+    {
+        const QString lines = QStringLiteral("Hail, my fellow!\nHow art thou?\n\nThou art welcome.\n");
+        input_text_area->setPlainText(lines);
+        QGuiApplication::clipboard()->setText(lines);
+        press(QKeySequence::Paste);
+        QCOMPARE(output_text(), lines);
+        QVERIFY(output_text_area->document()->blockCount() < input_text_area->document()->blockCount());
+        clear_button->setFocus();
+        QCOMPARE(output_text_area->viewport()->grab().toImage(), input_text_area->viewport()->grab().toImage());
+
+        replace_text(*output_text_area, QString());
+        output_text_area->setFocus();
+        QTest::keyClicks(output_text_area, QStringLiteral("Hail"));
+        QTest::keyClick(output_text_area, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(output_text_area, QStringLiteral("thou"));
+        QCOMPARE(output_text(), QStringLiteral("Hail\nthou"));
+        press(QKeySequence::SelectAll);
+        press(QKeySequence::Copy);
+        QCOMPARE(clipboard_text(), QStringLiteral("Hail\nthou"));
+    }
+
+    // A triple click selects the line of the text under it, with its line
+    // break: one of many short lines in a block, or a long line across its
+    // soft breaks, whole.
+    void a_triple_click_selects_a_line_of_the_text_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("typed");
+        const QString long_line = rendering_of(english(40'000));
+        QTest::newRow("one of many short lines") << QStringLiteral("one\ntwo two\nthree\n")
+                                                 << QStringLiteral("two two\n") << false;
+        QTest::newRow("the last line") << QStringLiteral("one\ntwo") << QStringLiteral("two") << false;
+        QTest::newRow("a long line across its soft breaks")
+            << QStringLiteral("short\n") + long_line + QStringLiteral("\nafter") << long_line + QLatin1Char('\n')
+            << false;
+        QTest::newRow("a line holding its own line separator")
+            << QStringLiteral("a\nb\u2028c\nd") << QStringLiteral("b\u2028c\n") << false;
+        QTest::newRow("lines typed with Return") << QStringLiteral("one\ntwo two\nthree")
+                                                 << QStringLiteral("two two\n") << true;
+    }
+
+    void a_triple_click_selects_a_line_of_the_text()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, line);
+        QFETCH(bool, typed);
+        if (typed) {
+            output_text_area->setPlainText(text);
+        } else {
+            QGuiApplication::clipboard()->setText(text);
+            press(QKeySequence::Paste);
+        }
+        QVERIFY(output_text() == text);
+        // Into the middle of the line, where it is drawn.
+        const qsizetype offset = text.indexOf(line) + line.size() / 2;
+        int position = 0;
+        while (text_offset(position) < offset)
+            ++position;
+        place_cursor(position);
+        const QPoint at = output_text_area->cursorRect().center();
+        QTest::mouseDClick(output_text_area->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(output_text_area->viewport(), Qt::LeftButton, {}, at);
+        const QTextCursor selection = output_text_area->textCursor();
+        QVERIFY(text_between(*output_text_area->document(), selection.selectionStart(), selection.selectionEnd())
+                == line);
     }
 
     // Translate is one step of its own, and so is Clear: the user's edits
@@ -570,27 +730,44 @@ private Q_SLOTS:
     }
 
     // Random edits through the keyboard and the clipboard, many of them at
-    // soft breaks, against a plain string that gets the same edits; then
-    // every step is undone and redone, and each undo must land on a text the
-    // model went through, in order.
+    // soft breaks or at line breaks inside a block, against a plain string
+    // that gets the same edits; then every step is undone and redone, and
+    // each undo must land on a text the model went through, in order.
+    void random_edits_match_a_plain_string_model_data()
+    {
+        QTest::addColumn<bool>("pasted");
+        QTest::newRow("a rendering cut at soft breaks") << false;
+        QTest::newRow("pasted lines sharing blocks") << true;
+    }
+
     void random_edits_match_a_plain_string_model()
     {
+        QFETCH(bool, pasted);
         const QString input = english(60'000, 7);
-        translate(input);
-        QString model = rendering_of(input);
-        QVERIFY(soft_break_positions(*output_text_area).size() >= 5);
+        QString model;
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(input);
+            press(QKeySequence::Paste);
+            model = input;
+        } else {
+            translate(input);
+            model = rendering_of(input);
+        }
+        QVERIFY(output_text() == model);
+        QVERIFY(break_positions(*output_text_area).size() >= 5);
         std::vector<QString> history{QString(), model};
         QRandomGenerator random(2024);
-        const auto some_text = [&] {
-            static const QString characters = QStringLiteral("abcxyz .!?\n");
+        // Text to type or paste; pasted text may hold line separators of its own.
+        const auto some_text = [&](bool to_paste) {
+            static const QString characters = QStringLiteral("abcxyz .!?\n\u2028");
             QString text;
             for (int i = 1 + random.bounded(8); i > 0; --i)
-                text += characters[random.bounded(characters.size())];
+                text += characters[random.bounded(characters.size() - (to_paste ? 0 : 1))];
             return text;
         };
-        // A document position, often at or beside a soft break.
+        // A document position, often at or beside a break.
         const auto some_position = [&] {
-            const std::vector<int> breaks = soft_break_positions(*output_text_area);
+            const std::vector<int> breaks = break_positions(*output_text_area);
             const int end = output_text_area->document()->characterCount() - 1;
             if (!breaks.empty() && random.bounded(2) == 0)
                 return std::clamp(breaks[random.bounded(int(breaks.size()))] + random.bounded(-2, 4), 0, end);
@@ -606,7 +783,7 @@ private Q_SLOTS:
             const qsizetype offset = text_offset(position);
             switch (random.bounded(6)) {
             case 0: {  // type, each key press a state an undo may go back to
-                const QString text = some_text();
+                const QString text = some_text(false);
                 place_cursor(position);
                 for (qsizetype i = 0; i < text.size(); ++i) {
                     type(text.sliced(i, 1));
@@ -644,7 +821,7 @@ private Q_SLOTS:
                 break;
             }
             case 4: {  // paste over a selection
-                const QString text = some_text();
+                const QString text = some_text(true);
                 const int other = some_position_near(position);
                 const qsizetype other_offset = text_offset(other);
                 place_cursor(other, position);

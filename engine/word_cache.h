@@ -1,13 +1,16 @@
 #pragma once
 // A cache from short strings to short strings, for per-word results that a
-// long text asks for again and again (internal to the engine).
+// long text asks for again and again (internal to the engine): the store
+// behind the rendered-word cache (engine/rendered_word_cache.h).
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/byte_scan.h"
@@ -55,81 +58,95 @@ inline std::uint64_t pack(const char* p, std::size_t n) noexcept {
     return h ^ (h >> 31);
 }
 
+// The key of a lookup as the slots compare it: its bytes packed (up to 16),
+// or its hash, and the hash that picks its first slot.
+struct cache_key {
+    std::uint64_t low;
+    std::uint64_t high;
+    std::uint64_t hash;
+};
+
+inline constexpr std::size_t longest_short_key = 16;
+
+// The key packed for find and insert. Memory from the key up to
+// readable_end may be read: where that is 16 bytes or more, a short key is
+// packed in one or two loads.
+[[nodiscard]] inline cache_key cache_key_of(std::string_view key, const char* readable_end) noexcept {
+    const char* p = key.data();
+    const std::size_t n = key.size();
+    if (n > longest_short_key) {
+        const std::uint64_t hash = hash_bytes(key);
+        return {hash | 1, 0, hash};  // never 0, the mark of a free slot
+    }
+    std::uint64_t low, high;
+    if (readable_end - p >= 16) {
+        low = bytes::load_le64(p) & bytes::low_mask(n);
+        high = n > 8 ? bytes::load_le64(p + 8) & bytes::low_mask(n - 8) : 0;
+    } else {
+        const std::size_t first = std::min<std::size_t>(n, 8);
+        low = bytes::pack(p, first);
+        high = bytes::pack(p + first, n - first);
+    }
+    return {low, high, hash_packed(low, high)};
+}
+
+[[nodiscard]] inline cache_key cache_key_of(std::string_view key) noexcept {
+    return cache_key_of(key, key.data() + key.size());
+}
+
 // Open addressing over 32-byte slots. A key of up to 16 bytes and a value of
 // up to 11 are kept in the slot itself, so that a hit reads one place in
 // memory; longer ones go to an arena of fixed chunks beside the slots. Keys
 // are non-empty and hold no NUL byte (a short key is kept zero-padded); keys
-// and values are at most 65535 bytes; each entry carries 32 bits of the
-// caller's own.
+// and values are at most 65535 bytes; each entry carries four bytes of the
+// caller's own, an Info (trivially copyable).
 //
-// Entries are handed out as copies, which stay usable until clear(): the
-// arena never moves. A value kept in the slot is read from the entry, or,
-// when it equals the key, from the key the caller passes.
+// Entries are handed out as copies and pointers: a pointer stays valid until
+// the next insert or clear(), a copy until clear() (the arena never moves).
+// A value kept in the slot is read from the entry, or, when it equals the
+// key, from the key the caller passes.
 //
 // Example:
-//   word_cache cache(1 << 20);
-//   const word_cache::key_code you = word_cache::code_of("you");
+//   word_cache<std::uint32_t> cache(1 << 20);
+//   const cache_key you = cache_key_of("you");
 //   cache.insert("you", you, "thou", 0);
 //   cache.value_of(*cache.find("you", you), "you") == "thou"
+template <typename Info>
 class word_cache {
-public:
-    struct entry {
-        char key[16];          // a short key, zero after it; a long key's hash and record
-        char value[11];        // a short value; a long one's record
-        std::uint8_t form;     // the short value's length, and the flags below
-        std::uint32_t info;    // the caller's
-    };
-    static_assert(sizeof(entry) == 32);
+    static_assert(sizeof(Info) == 4 && std::is_trivially_copyable_v<Info>);
 
-    // A key as the slots compare it: its bytes packed (up to 16), or its
-    // hash, and the hash that picks its first slot.
-    struct key_code {
-        std::uint64_t low;
-        std::uint64_t high;
-        std::uint64_t hash;
+public:
+    class entry {
+    public:
+        [[nodiscard]] const Info& info() const noexcept { return info_; }
+
+    private:
+        friend class word_cache;
+        char key_[16];         // a short key, zero after it; a long key's hash and record
+        char value_[11];       // a short value; a long one's record
+        std::uint8_t form_;    // the short value's length, and the flags below
+        Info info_;
     };
+    static_assert(sizeof(entry) == 32 && std::is_standard_layout_v<entry>);
 
     static constexpr std::size_t longest = 0xFFFF;
-    static constexpr std::size_t longest_short_key = 16;
-
-    // The key packed for find and insert. Where memory up to readable_end
-    // may be read, a short key is packed in one or two loads.
-    [[nodiscard]] static key_code code_of(std::string_view key, const char* readable_end = nullptr) noexcept {
-        const char* p = key.data();
-        const std::size_t n = key.size();
-        if (n > longest_short_key) {
-            const std::uint64_t hash = hash_bytes(key);
-            return {hash | 1, 0, hash};  // never 0, the mark of a free slot
-        }
-        std::uint64_t low, high;
-        if (readable_end != nullptr && p + 16 <= readable_end) {
-            low = bytes::load_le64(p) & bytes::low_mask(n);
-            high = n > 8 ? bytes::load_le64(p + 8) & bytes::low_mask(n - 8) : 0;
-        } else {
-            const std::size_t first = std::min<std::size_t>(n, 8);
-            low = bytes::pack(p, first);
-            high = bytes::pack(p + first, n - first);
-        }
-        return {low, high, hash_packed(low, high)};
-    }
 
     // max_bytes bounds the slots and the arena together.
-    explicit word_cache(std::size_t max_bytes) : max_bytes_(max_bytes) {}
+    explicit word_cache(std::size_t max_bytes) : max_bytes_(max_bytes) { clear(); }
 
-    [[nodiscard]] const entry* find(std::string_view key, const key_code& code) const noexcept {
-        if (slots_.empty()) return nullptr;
+    [[nodiscard]] const entry* find(std::string_view key, const cache_key& code) const noexcept {
         if (key.size() > longest_short_key) return find_long(key, code);
         for (std::size_t i = code.hash >> shift_;; i = (i + 1) & mask_) {
             const entry& e = slots_[i];
-            const std::uint64_t low = bytes::load_le64(e.key);
-            if (low == code.low && bytes::load_le64(e.key + 8) == code.high && (e.form & long_key) == 0) return &e;
+            const std::uint64_t low = bytes::load_le64(e.key_);
+            if (low == code.low && bytes::load_le64(e.key_ + 8) == code.high && (e.form_ & long_key) == 0) return &e;
             if (low == 0) return nullptr;
         }
     }
 
     // Starts fetching the slot where a find for code begins.
-    void prefetch(const key_code& code) const noexcept {
-        if (!slots_.empty()) detail::prefetch(&slots_[code.hash >> shift_]);
+    void prefetch(const cache_key& code) const noexcept {
+        detail::prefetch(&slots_[code.hash >> shift_]);
     }
 
     // Whether the entry may be inserted before clear(): a key the cache can
@@ -137,33 +154,32 @@ public:
     [[nodiscard]] bool fits(std::string_view key, std::string_view value) const noexcept {
         if (key.empty() || key.size() > longest || value.size() > longest) return false;
         if (key.find('\0') != std::string_view::npos) return false;  // a short key is kept zero-padded
-        std::size_t slot_bytes = slots_.size() * sizeof(entry);
-        if (needs_more_slots()) slot_bytes = std::max(first_slots, slots_.size() * 2) * sizeof(entry);
+        const std::size_t slot_bytes = slots_.size() * sizeof(entry) * (needs_more_slots() ? 2 : 1);
         return slot_bytes + arena_bytes_ + std::max(chunk_size, record_size(key, value)) <= max_bytes_;
     }
 
     // key must be absent, and fits(key, value).
-    entry insert(std::string_view key, const key_code& code, std::string_view value, std::uint32_t info) {
+    entry insert(std::string_view key, const cache_key& code, std::string_view value, const Info& info) {
         if (needs_more_slots()) grow();
         entry added{};
-        added.info = info;
+        added.info_ = info;
         const bool same = value == key;
         if (key.size() > longest_short_key) {
-            store_le64(added.key, code.low);
-            store_pointer(added.key + 8, store_record(key, same ? std::string_view() : value));
-            added.form = static_cast<std::uint8_t>(long_key | (same ? value_is_key : 0));
+            store_le64(added.key_, code.low);
+            store_pointer(added.key_ + 8, store_record(key, same ? std::string_view() : value));
+            added.form_ = static_cast<std::uint8_t>(long_key | (same ? value_is_key : 0));
         } else {
             // Bounded by the slot as well as by the test above, which some
             // compilers cannot see through.
-            key.copy(added.key, longest_short_key);
+            key.copy(added.key_, longest_short_key);
             if (same) {
-                added.form = value_is_key;
-            } else if (value.size() <= sizeof added.value) {
-                std::memcpy(added.value, value.data(), value.size());
-                added.form = static_cast<std::uint8_t>(value.size());
+                added.form_ = value_is_key;
+            } else if (value.size() <= sizeof added.value_) {
+                std::memcpy(added.value_, value.data(), value.size());
+                added.form_ = static_cast<std::uint8_t>(value.size());
             } else {
-                store_pointer(added.value, store_record({}, value));
-                added.form = value_in_arena;
+                store_pointer(added.value_, store_record({}, value));
+                added.form_ = value_in_arena;
             }
         }
         place(code.hash, added);
@@ -173,31 +189,42 @@ public:
 
     // The value of an entry found for key.
     [[nodiscard]] static std::string_view value_of(const entry& e, std::string_view key) noexcept {
-        if ((e.form & value_is_key) != 0) return key;
-        if ((e.form & long_key) != 0) return record_value(load_pointer(e.key + 8));
-        if ((e.form & value_in_arena) != 0) return record_value(load_pointer(e.value));
-        return std::string_view(e.value, e.form & short_length);
+        if ((e.form_ & value_is_key) != 0) return key;
+        if ((e.form_ & long_key) != 0) return record_value(load_pointer(e.key_ + 8));
+        if ((e.form_ & value_in_arena) != 0) return record_value(load_pointer(e.value_));
+        return std::string_view(e.value_, e.form_ & short_length);
     }
 
-    // For an entry whose value is held in the slot: 16 bytes that start with
-    // the value, to be copied whole (the bytes past the value belong to the
-    // entry and may be written over afterwards), and the value's length.
-    [[nodiscard]] static bool value_in_slot(const entry& e) noexcept {
-        return (e.form & (long_key | value_in_arena)) == 0;
+    // A value kept in its slot, as 16 bytes to copy whole: they start with
+    // the value; the bytes after it are the entry's own.
+    struct slot_value {
+        const char* bytes;
+        std::size_t length;
+    };
+
+    // Whether value_in_slot may be asked for the entry: a short key, with a
+    // value that is the key or is short.
+    [[nodiscard]] static bool value_is_in_slot(const entry& e) noexcept {
+        return (e.form_ & (long_key | value_in_arena)) == 0;
     }
-    [[nodiscard]] static const char* slot_value_bytes(const entry& e) noexcept {
-        return (e.form & value_is_key) != 0 ? e.key : e.value;
-    }
-    [[nodiscard]] static std::size_t slot_value_length(const entry& e, std::size_t key_length) noexcept {
-        return (e.form & value_is_key) != 0 ? key_length : e.form & short_length;
+
+    // The value of an entry found for a key of key_length bytes, whose value
+    // is in its slot. The 16 bytes lie within the entry, read as bytes.
+    [[nodiscard]] static slot_value value_in_slot(const entry& e, std::size_t key_length) noexcept {
+        const char* bytes = reinterpret_cast<const char*>(&e);
+        if ((e.form_ & value_is_key) != 0) return {bytes + offsetof(entry, key_), key_length};
+        static_assert(offsetof(entry, value_) + 16 == sizeof(entry));
+        return {bytes + offsetof(entry, value_), static_cast<std::size_t>(e.form_ & short_length)};
     }
 
     [[nodiscard]] std::size_t size() const noexcept { return count_; }
 
+    // Empties the cache, down to its first slots.
     void clear() {
-        slots_.clear();
-        mask_ = count_ = 0;
-        shift_ = 64;
+        slots_.assign(first_slots, entry{});
+        mask_ = first_slots - 1;
+        shift_ = 64 - static_cast<unsigned>(std::countr_zero(first_slots));
+        count_ = 0;
         chunks_.clear();
         chunk_next_ = nullptr;
         chunk_left_ = 0;
@@ -234,7 +261,7 @@ private:
         return 4 + key.size() + value.size();
     }
     static std::string_view record_key(const entry& e) noexcept {
-        const char* record = load_pointer(e.key + 8);
+        const char* record = load_pointer(e.key_ + 8);
         return std::string_view(record + 4, load_u16(record));
     }
     // A long key's record holds no value when the value is the key.
@@ -274,37 +301,37 @@ private:
 
     void place(std::uint64_t hash, const entry& e) noexcept {
         std::size_t i = hash >> shift_;
-        while (bytes::load_le64(slots_[i].key) != 0) i = (i + 1) & mask_;
+        while (bytes::load_le64(slots_[i].key_) != 0) i = (i + 1) & mask_;
         slots_[i] = e;
     }
 
-    const entry* find_long(std::string_view key, const key_code& code) const noexcept {
+    const entry* find_long(std::string_view key, const cache_key& code) const noexcept {
         for (std::size_t i = code.hash >> shift_;; i = (i + 1) & mask_) {
             const entry& e = slots_[i];
-            const std::uint64_t low = bytes::load_le64(e.key);
+            const std::uint64_t low = bytes::load_le64(e.key_);
             if (low == 0) return nullptr;
-            if (low == code.low && (e.form & long_key) != 0 && record_key(e) == key) return &e;
+            if (low == code.low && (e.form_ & long_key) != 0 && record_key(e) == key) return &e;
         }
     }
 
     static std::uint64_t hash_of(const entry& e) noexcept {
-        if ((e.form & long_key) != 0) return hash_bytes(record_key(e));
-        return hash_packed(bytes::load_le64(e.key), bytes::load_le64(e.key + 8));
+        if ((e.form_ & long_key) != 0) return hash_bytes(record_key(e));
+        return hash_packed(bytes::load_le64(e.key_), bytes::load_le64(e.key_ + 8));
     }
 
     void grow() {
         std::vector<entry> old = std::move(slots_);
-        slots_.assign(std::max(first_slots, old.size() * 2), entry{});
+        slots_.assign(old.size() * 2, entry{});
         mask_ = slots_.size() - 1;
         shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots_.size()));
         for (const entry& e : old)
-            if (bytes::load_le64(e.key) != 0) place(hash_of(e), e);
+            if (bytes::load_le64(e.key_) != 0) place(hash_of(e), e);
     }
 
     std::size_t max_bytes_;
     std::vector<entry> slots_;
     std::size_t mask_ = 0;
-    unsigned shift_ = 64;  // a hash's first slot is its top bits
+    unsigned shift_ = 0;  // a hash's first slot is its top bits
     std::size_t count_ = 0;
     std::vector<std::unique_ptr<char[]>> chunks_;
     char* chunk_next_ = nullptr;

@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# The whole program's peak memory as a person uses it: in a real X window on
-# a private X server, ENGLISH_FILE is put on the clipboard by another
-# program, pasted into the input area with Ctrl+V, and translated with a
-# click on Translate. Prints the peak resident memory (VmHWM) once the
-# program is idle again, then checks with Copy to Clipboard that the whole
-# rendering arrived.
-# Usage: window_memory.sh PROGRAM FILTER ENGLISH_FILE
+# The whole program as a person uses it: in a real X window on a private X
+# server, ENGLISH_FILE is put on the clipboard by another program, pasted into
+# the input area with Ctrl+V, and translated with a click on Translate.
+# Prints the peak resident memory (VmHWM) once the program is idle again, and
+# the longest time the window left a request unanswered meanwhile; then
+# checks with Copy to Clipboard that the whole rendering arrived.
+#
+# The window's answers: the program holds the X primary selection (a word
+# selected in the output area), and a prober asks it for that selection every
+# 20 ms with xclip. Only the program's event loop answers, so the longest wait
+# for an answer is the longest the window was frozen (to within the prober's
+# own time, a few milliseconds).
+#
+# Usage: whole_program.sh PROGRAM FILTER ENGLISH_FILE
 #   (FILTER: quillthorn-translate, for the rendering's expected length)
 # Needs Xvfb, xdotool, xclip and ImageMagick's import.
 set -euo pipefail
@@ -29,11 +36,11 @@ wait_until_idle() {
         if [[ $now == "$last" ]]; then quiet=$((quiet + 1)); else quiet=0; last=$now; fi
     done
 }
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 start_xvfb
 export QT_QPA_PLATFORM=xcb
 
-xclip -i -selection clipboard <"$english" >/dev/null 2>&1
 start_program "$program"
 wait_for 30 find_window || fail "the window did not appear"
 
@@ -46,13 +53,38 @@ read -r copy_x _ copy_top <<<"$copy_at"
 eval "$(xdotool getwindowgeometry --shell "$window")"
 click() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; }
 
+# A word typed into the output area and selected there: the program now
+# holds the primary selection, which the prober asks for.
+click "$copy_x" $((copy_top - 60))
+xdotool type probe
+xdotool key ctrl+a
+answers_probe() { [[ $(timeout 5 xclip -o -selection primary 2>/dev/null) == probe ]]; }
+wait_for 10 answers_probe || fail "the program does not hold the primary selection"
+probe() {
+    local before after
+    while [[ ! -e $work/stop ]]; do
+        before=$(now_ms)
+        timeout 60 xclip -o -selection primary >/dev/null 2>&1 || true
+        after=$(now_ms)
+        echo $((after - before)) >>"$work/waits"
+        sleep 0.02
+    done
+}
+probe &
+started_pids+=($!)
+
+xclip -i -selection clipboard <"$english" >/dev/null 2>&1
 click "$translate_x" $((translate_top - 60))
 xdotool key ctrl+v
 wait_until_idle
 click "$translate_x" $((translate_top + 5))
 wait_until_idle
+touch "$work/stop"
+wait "${started_pids[-1]}"
 peak_kib=$(awk '/^VmHWM:/ { print $2 }' "/proc/$program_pid/status")
 rss_kib=$(awk '/^VmRSS:/ { print $2 }' "/proc/$program_pid/status")
+longest_ms=$(sort -n "$work/waits" | tail -n 1)
+probes=$(wc -l <"$work/waits")
 
 click "$copy_x" $((copy_top + 5))
 wait_until_idle
@@ -64,3 +96,4 @@ copied=$(xclip -o -selection clipboard | wc -c)
 awk -v p="$peak_kib" -v r="$rss_kib" -v e="$(stat -c %s "$english")" -v o="$expected" 'BEGIN {
     printf "peak memory after pasting %.1f MiB and Translate (rendering %.1f MiB): %.1f MiB (resident after: %.1f MiB)\n",
         e / 1048576, o / 1048576, p / 1024, r / 1024 }'
+echo "longest freeze while pasting and translating: $longest_ms ms (of $probes requests)"
