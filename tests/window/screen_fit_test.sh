@@ -24,8 +24,6 @@ need Xvfb xdotool xwininfo xprop import
 [[ -z $framed ]] || need xfwm4
 export QT_QPA_PLATFORM=xcb
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 start_xvfb "$screen"
 [[ -z $framed ]] || start_window_manager

@@ -26,12 +26,6 @@ source "$(dirname "$0")/session_bus.sh"
 
 source "$(dirname "$0")/session.sh"
 need Xvfb xdotool xfwm4 xprop
-# Orca, speech-dispatcher and the window manager keep their settings here,
-# not in the user's home.
-export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
-export XDG_RUNTIME_DIR=$work/runtime GSETTINGS_BACKEND=memory
-mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 transcript=$work/transcript.txt
 : >"$transcript"
 # The transcript's lines already checked.
@@ -43,6 +37,8 @@ on_failure() {
         echo "Orca's own account of the run: ${transcript_copy%.txt}-orca-debug.log" >&2
     echo "--- what was said since the last step that passed:" >&2
     tail -n +$((said + 1)) "$transcript" >&2
+    echo "--- the applications on the accessibility bus:" >&2
+    timeout 20 /usr/bin/python3 -c 'import pyatspi; print([a.name for a in pyatspi.Registry.getDesktop(0) if a])' >&2
 }
 
 # speech-dispatcher with one output module, which appends what it is given
@@ -87,7 +83,10 @@ heard() {
     wait_for 30 heard_in_order "$@" || fail "Orca did not say, in this order: $(printf '"%s" ' "$@")"
     said=$heard_through
 }
-keys() { xdotool key --delay 100 "$@"; }
+# A key or a text, as a keyboard gives it; a server that holds the keyboard
+# for good fails the test rather than stopping it.
+keys() { timeout 30 xdotool key --delay 100 "$@" || fail "xdotool could not press $*"; }
+type_text() { timeout 60 xdotool type --delay 60 "$1" || fail "xdotool could not type \"$1\""; }
 
 orca --debug-file="$work/orca.log" >"$work/orca.out" 2>&1 &
 started_pids+=($!)
@@ -97,9 +96,10 @@ heard "Screen reader on."
 # on a desktop.
 start_program "$program"
 wait_for 30 find_window || fail "the window did not appear"
+timeout 30 xdotool windowactivate "$window" || fail "the window could not be activated"
 heard "Quillthorn | Velmorrow Productions, Oskavel LLC frame." "Enter English text: text." "Empty."
 
-xdotool type --delay 60 "Hello, my friend! How are you?"
+type_text "Hello, my friend! How are you?"
 # Each key is echoed as it is typed; the last one is not cut short.
 heard "question"
 
