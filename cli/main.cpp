@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,8 +55,11 @@ constexpr std::string_view version_text =
 
 constexpr std::string_view try_help_text = "Try 'quillthorn-translate --help' for more information.\n";
 
-constexpr std::size_t read_size = std::size_t{1} << 17;  // small enough to stay in cache while it is worked on
-constexpr std::size_t write_threshold = std::size_t{1} << 17;
+// Reads and writes of 32 KiB: small enough to stay in cache while they are
+// worked on, and few pages for the system to hand out at a text's start (the
+// first touch of a page can cost more than rendering what it holds).
+constexpr std::size_t read_size = std::size_t{1} << 15;
+constexpr std::size_t write_threshold = std::size_t{1} << 15;
 
 // What stops a run: the text for standard error (empty when there is nothing
 // worth saying) and the exit status. Every failure takes this one path, from
@@ -109,7 +113,9 @@ void write_all(std::string& out) {
 // Renders either the whole input as one text or each line on its own.
 class renderer {
 public:
-    explicit renderer(bool by_lines) : by_lines_(by_lines) {}
+    // The output's room is set aside at once: grown by doubling, it would
+    // touch each new size's pages afresh.
+    explicit renderer(bool by_lines) : by_lines_(by_lines) { out_.reserve(2 * write_threshold); }
 
     void feed(std::string_view bytes) {
         if (!by_lines_) {
@@ -195,7 +201,11 @@ private:
 // them.
 class text_reader {
 public:
-    explicit text_reader(renderer& render) : render_(render), buffer_(read_size + 4) {}
+    // The buffer is left as it is allocated, not zeroed: its pages are then
+    // had from the system only as reads fill them, which a short text never
+    // does.
+    explicit text_reader(renderer& render)
+        : render_(render), buffer_(std::make_unique_for_overwrite<char[]>(read_size + 4)) {}
 
     // Streams one named input. Throws a failure when it cannot be opened or
     // read, or when the text is not UTF-8; the text before the fault has then
@@ -204,13 +214,13 @@ public:
         const input_file in(name);
         std::size_t read_at = 0;  // file offset of the next byte read
         for (;;) {
-            const long long n = sys::read_some(in.fd(), buffer_.data() + pending_, read_size);
+            const long long n = sys::read_some(in.fd(), buffer_.get() + pending_, read_size);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 throw error(in.name() + ": " + std::strerror(errno));
             }
             if (n == 0) return;
-            const std::string_view data(buffer_.data(), pending_ + static_cast<std::size_t>(n));
+            const std::string_view data(buffer_.get(), pending_ + static_cast<std::size_t>(n));
             // Where data[i] came from. The held bytes are the start of one
             // character, which may have begun in an earlier file; a fault
             // found among them can only be at their first byte.
@@ -230,7 +240,7 @@ public:
             if (valid < data.size()) pending_at_ = where(valid);
             read_at += static_cast<std::size_t>(n);
             pending_ = data.size() - valid;
-            std::memmove(buffer_.data(), buffer_.data() + valid, pending_);
+            std::memmove(buffer_.get(), buffer_.get() + valid, pending_);
         }
     }
 
@@ -250,7 +260,7 @@ private:
     }
 
     renderer& render_;
-    std::vector<char> buffer_;  // read_size bytes after the held ones
+    std::unique_ptr<char[]> buffer_;  // read_size bytes after the held ones
     std::size_t pending_ = 0;   // bytes held at the buffer's start
     position pending_at_;       // where the first of them came from
 };

@@ -27,6 +27,7 @@
 #include <bitset>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ namespace {
 
 // One symbol for each piece byte, in the alphabet's order, and one for every
 // other byte, which no key contains.
-constexpr int symbol_count = static_cast<int>(alphabet::piece_bytes.size()) + 1;
+constexpr std::size_t symbol_count = alphabet::piece_bytes.size() + 1;
 
 constexpr std::array<std::uint8_t, 256> symbol_table = [] {
     std::array<std::uint8_t, 256> table{};
@@ -53,9 +54,15 @@ constexpr int symbol_of(char c) noexcept { return symbol_table[static_cast<unsig
 
 // An Aho-Corasick automaton over the keys that can change the text.
 struct key_automaton {
-    std::vector<std::array<std::uint16_t, symbol_count>> next;
-    std::vector<std::vector<std::uint16_t>> rows_ending_here;  // sorted row indices
-    std::vector<int> last_row_ending_here;                     // -1 when none
+    // The goto function, failure links folded in. While the keys are added
+    // it is the trie, where 0 marks no child (the start state is no child).
+    std::vector<std::array<std::uint16_t, symbol_count>> next = {{}};
+    // For each state: the row whose key ends there (-1: none); the next
+    // state down its failure links where a key ends (0: none); and the
+    // last row among all the keys that end at it, its own and theirs.
+    std::vector<int> own_row = {-1};
+    std::vector<std::uint16_t> key_link = {0};
+    std::vector<int> last_row_ending_here = {-1};
 
     // The parts on either side of each space of each key that holds one,
     // in row order; bit i of a key_part_set stands for space_parts[i].
@@ -65,34 +72,70 @@ struct key_automaton {
         std::string_view right;
     };
     std::vector<space_part> space_parts;
-    // Indices into space_parts by the last byte of the left part, and by the
-    // first byte of the right part.
-    std::array<std::vector<std::uint8_t>, 256> parts_by_left_end;
-    std::array<std::vector<std::uint8_t>, 256> parts_by_right_start;
-    // Quick filters: the last one or two bytes of some left part, the first
-    // one or two bytes of some right part.
-    std::bitset<256> left_tail1, right_head1;
-    std::bitset<65536> left_tail2, right_head2;
+    // The parts with rows from r on start at first_part_of_row[r].
+    std::array<std::size_t, translation_dict_size + 1> first_part_of_row{};
+
+    // Part texts in a trie, read from one end of a text: the left parts from
+    // the end backwards, the right parts from the start. A node holds the
+    // parts whose text ends there (one text may stand at several spaces).
+    struct part_trie {
+        std::vector<std::array<std::uint16_t, symbol_count>> next = {{}};  // 0: no child (the root is none)
+        std::vector<key_part_set> parts_here = {{}};
+
+        template <typename Iterator>
+        void add(Iterator first, Iterator last, std::size_t index) {
+            std::size_t node = 0;
+            for (; first != last; ++first) {
+                const char c = *first;
+                const std::size_t s = static_cast<std::size_t>(symbol_of(c));
+                if (next[node][s] == 0) {
+                    next[node][s] = static_cast<std::uint16_t>(next.size());
+                    next.emplace_back();
+                    parts_here.emplace_back();
+                }
+                node = next[node][s];
+            }
+            parts_here[node].set(index);
+        }
+
+        // The parts that the characters from first to last begin with.
+        template <typename Iterator>
+        [[nodiscard]] key_part_set starting(Iterator first, Iterator last) const noexcept {
+            key_part_set found;
+            std::size_t node = 0;
+            for (; first != last; ++first) {
+                const char c = *first;
+                node = next[node][static_cast<std::size_t>(symbol_of(c))];
+                if (node == 0) break;
+                found |= parts_here[node];
+            }
+            return found;
+        }
+    };
+    part_trie left_parts;   // backwards
+    part_trie right_parts;  // forwards
 
     key_automaton() {
-        std::vector<std::array<std::int32_t, symbol_count>> trie(1);
-        trie[0].fill(-1);
-        std::vector<std::vector<std::uint16_t>> outputs(1);
+        // At most a state for each byte of the keys: reserved, so that the
+        // states are not copied as they are added.
+        std::size_t key_bytes = 1;
+        for (const translation_entry& entry : translation_dict) key_bytes += entry.key.size();
+        next.reserve(key_bytes);
+        own_row.reserve(key_bytes);
         for (std::size_t row = 0; row < translation_dict.size(); ++row) {
             const std::string_view key = translation_dict[row].key;
             if (key == translation_dict[row].value) continue;  // rewrites nothing
             std::size_t state = 0;
             for (char c : key) {
-                const int s = symbol_of(c);
-                if (trie[state][s] < 0) {
-                    trie[state][s] = static_cast<std::int32_t>(trie.size());
-                    trie.emplace_back();
-                    trie.back().fill(-1);
-                    outputs.emplace_back();
+                const std::size_t s = static_cast<std::size_t>(symbol_of(c));
+                if (next[state][s] == 0) {
+                    next[state][s] = static_cast<std::uint16_t>(next.size());
+                    next.emplace_back();
+                    own_row.push_back(-1);
                 }
-                state = static_cast<std::size_t>(trie[state][s]);
+                state = next[state][s];
             }
-            outputs[state].push_back(static_cast<std::uint16_t>(row));
+            own_row[state] = static_cast<int>(row);
             for (std::size_t space = key.find(' '); space != std::string_view::npos; space = key.find(' ', space + 1)) {
                 const std::size_t left_space = key.rfind(' ', space - 1);
                 const std::size_t left_begin = left_space == std::string_view::npos ? 0 : left_space + 1;
@@ -101,51 +144,50 @@ struct key_automaton {
                                        key.substr(space + 1, right_end - space - 1)});
             }
         }
-        if (space_parts.size() > key_part_set{}.size()) std::abort();  // the table outgrew the bit set
-        const auto pair_of = [](char first, char second) {
-            return std::size_t{static_cast<unsigned char>(first)} << 8 | static_cast<unsigned char>(second);
-        };
-        for (const space_part& part : space_parts) {
-            if (part.left.size() == 1) left_tail1.set(static_cast<unsigned char>(part.left[0]));
-            else left_tail2.set(pair_of(part.left[part.left.size() - 2], part.left.back()));
-            if (part.right.size() == 1) right_head1.set(static_cast<unsigned char>(part.right[0]));
-            else right_head2.set(pair_of(part.right[0], part.right[1]));
-        }
+        if (next.size() > 0xFFFF || space_parts.size() > key_part_set{}.size()) std::abort();  // the table outgrew them
         for (std::size_t i = 0; i < space_parts.size(); ++i) {
-            parts_by_left_end[static_cast<unsigned char>(space_parts[i].left.back())].push_back(static_cast<std::uint8_t>(i));
-            parts_by_right_start[static_cast<unsigned char>(space_parts[i].right.front())].push_back(static_cast<std::uint8_t>(i));
+            const space_part& part = space_parts[i];
+            if (part.left.empty() || part.right.empty()) std::abort();  // no key holds two spaces in a row
+            left_parts.add(part.left.rbegin(), part.left.rend(), i);
+            right_parts.add(part.right.begin(), part.right.end(), i);
+        }
+        for (std::size_t row = 0, part = 0; row <= translation_dict_size; ++row) {
+            while (part < space_parts.size() && static_cast<std::size_t>(space_parts[part].row) < row) ++part;
+            first_part_of_row[row] = part;
         }
 
-        // Breadth-first: fill the goto function and merge outputs along
-        // failure links.
-        const std::size_t states = trie.size();
-        next.assign(states, {});
-        std::vector<std::size_t> failure(states, 0);
-        std::vector<std::size_t> queue;
-        for (int s = 0; s < symbol_count; ++s) {
-            next[0][s] = static_cast<std::uint16_t>(std::max(trie[0][s], 0));
-            if (trie[0][s] > 0) queue.push_back(static_cast<std::size_t>(trie[0][s]));
-        }
+        // Breadth-first, so that a state's failure state is done before it:
+        // fill in the goto function, and link the keys ending at each state.
+        const std::size_t states = next.size();
+        std::vector<std::uint16_t> failure(states, 0);
+        key_link.assign(states, 0);
+        last_row_ending_here.assign(states, -1);
+        std::vector<std::uint16_t> queue;
+        queue.reserve(states);
+        queue.push_back(0);
         for (std::size_t head = 0; head < queue.size(); ++head) {
             const std::size_t state = queue[head];
             const std::size_t fail = failure[state];
-            outputs[state].insert(outputs[state].end(), outputs[fail].begin(), outputs[fail].end());
-            std::sort(outputs[state].begin(), outputs[state].end());
-            for (int s = 0; s < symbol_count; ++s) {
-                const std::int32_t child = trie[state][s];
-                if (child >= 0) {
-                    failure[static_cast<std::size_t>(child)] = next[fail][s];
-                    next[state][s] = static_cast<std::uint16_t>(child);
-                    queue.push_back(static_cast<std::size_t>(child));
+            if (state != 0) {
+                key_link[state] = own_row[fail] >= 0 ? static_cast<std::uint16_t>(fail) : key_link[fail];
+                last_row_ending_here[state] = std::max(own_row[state], last_row_ending_here[fail]);
+            }
+            std::array<std::uint16_t, symbol_count>& children = next[state];
+            if (state == 0) {
+                for (const std::uint16_t child : children)
+                    if (child != 0) queue.push_back(child);
+                continue;
+            }
+            const std::array<std::uint16_t, symbol_count>& fail_children = next[fail];
+            for (std::size_t s = 0; s < symbol_count; ++s) {
+                if (children[s] != 0) {
+                    failure[children[s]] = fail_children[s];
+                    queue.push_back(children[s]);
                 } else {
-                    next[state][s] = next[fail][s];
+                    children[s] = fail_children[s];
                 }
             }
         }
-        rows_ending_here = std::move(outputs);
-        last_row_ending_here.resize(states);
-        for (std::size_t state = 0; state < states; ++state)
-            last_row_ending_here[state] = rows_ending_here[state].empty() ? -1 : rows_ending_here[state].back();
     }
 
     // The smallest row index >= from whose key occurs in text, or -1.
@@ -155,10 +197,9 @@ struct key_automaton {
         for (char c : text) {
             state = next[state][symbol_of(c)];
             if (last_row_ending_here[state] < from) continue;
-            for (std::uint16_t row : rows_ending_here[state]) {
-                if (row < from) continue;
-                if (best < 0 || row < best) best = row;
-                break;
+            for (std::size_t t = own_row[state] >= 0 ? state : key_link[state]; t != 0; t = key_link[t]) {
+                const int row = own_row[t];
+                if (row >= from && (best < 0 || row < best)) best = row;
             }
             if (best == from) break;
         }
@@ -169,27 +210,11 @@ struct key_automaton {
     // rows first_row to last_row (the rows during which text is current).
     void mark_parts(std::string_view text, int first_row, int last_row, key_part_set& ends,
                     key_part_set& starts) const noexcept {
-        if (text.empty()) return;
-        const auto byte = [](char c) { return std::size_t{static_cast<unsigned char>(c)}; };
-        const std::size_t n = text.size();
-        // The parts are listed by their edge byte; most are ruled out by the
-        // byte next to it before the whole part is compared.
-        if (left_tail1.test(byte(text.back())) || (n >= 2 && left_tail2.test(byte(text[n - 2]) << 8 | byte(text.back())))) {
-            for (std::uint8_t i : parts_by_left_end[byte(text.back())]) {
-                const space_part& part = space_parts[i];
-                const std::size_t m = part.left.size();
-                if (m >= 2 && (n < m || text[n - 2] != part.left[m - 2])) continue;
-                if (part.row >= first_row && part.row <= last_row && text.ends_with(part.left)) ends.set(i);
-            }
-        }
-        if (right_head1.test(byte(text.front())) || (n >= 2 && right_head2.test(byte(text[0]) << 8 | byte(text[1])))) {
-            for (std::uint8_t i : parts_by_right_start[byte(text.front())]) {
-                const space_part& part = space_parts[i];
-                const std::size_t m = part.right.size();
-                if (m >= 2 && (n < m || text[1] != part.right[1])) continue;
-                if (part.row >= first_row && part.row <= last_row && text.starts_with(part.right)) starts.set(i);
-            }
-        }
+        const std::size_t first = first_part_of_row[static_cast<std::size_t>(first_row)];
+        const std::size_t last = first_part_of_row[static_cast<std::size_t>(last_row) + 1];
+        const key_part_set rows = last == first ? key_part_set{} : ~key_part_set{} >> (128 - (last - first)) << first;
+        ends |= left_parts.starting(text.rbegin(), text.rend()) & rows;
+        starts |= right_parts.starting(text.begin(), text.end()) & rows;
     }
 };
 
@@ -232,6 +257,14 @@ std::string run_exact(std::string_view input, Observer observe) {
 }
 
 }  // namespace
+
+std::optional<key_parts> key_parts_if_no_key(std::string_view text) {
+    const key_automaton& keys = automaton();
+    if (keys.first_row_from(text, 0) >= 0) return std::nullopt;
+    key_parts parts;
+    keys.mark_parts(text, 0, static_cast<int>(translation_dict.size()) - 1, parts.ends, parts.starts);
+    return parts;
+}
 
 phrased_text apply_phrases_with_parts(std::string_view text) {
     const key_automaton& keys = automaton();

@@ -3,6 +3,7 @@
 // a text to its neighbours (internal to the engine).
 
 #include <bitset>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,5 +40,12 @@ struct phrased_text {
     key_parts parts;
 };
 [[nodiscard]] phrased_text apply_phrases_with_parts(std::string_view text);
+
+// The phrase pass's shortcut for a text in which no key occurs, as in most
+// words: the pass leaves such a text as it is, and these are its key parts
+// (those of apply_phrases_with_parts). nullopt when a key occurs.
+// Example: key_parts_if_no_key("thank") has an end part for "thank you";
+// key_parts_if_no_key("sad") is nullopt.
+[[nodiscard]] std::optional<key_parts> key_parts_if_no_key(std::string_view text);
 
 }  // namespace quillthorn::detail

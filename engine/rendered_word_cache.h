@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/phrase_pass.h"
@@ -43,7 +44,7 @@ public:
     using entry = store::entry;
     using slot_value = store::slot_value;
 
-    explicit rendered_word_cache(std::size_t max_bytes) : words_(max_bytes), parts_(1) {}
+    explicit rendered_word_cache(std::size_t max_bytes) : words_(max_bytes) { clear_parts(); }
 
     [[nodiscard]] const entry* find(std::string_view words, const cache_key& key) const noexcept {
         return words_.find(words, key);
@@ -56,15 +57,18 @@ public:
     void keep(std::string_view words, const cache_key& key, std::string_view rendering, const key_parts& parts) {
         if (!words_.fits(words, rendering)) {
             words_.clear();
-            parts_.resize(1);
+            clear_parts();
             if (!words_.fits(words, rendering)) return;
         }
         join_info info{};
         info.may_join_next = parts.ends.any() ? 1 : 0;
+        // Many words have the same parts (all that end with "is" and no
+        // other part, say): each set is kept once. There are fewer sets than
+        // slot bytes, so the index fits.
         if (parts.ends.any() || parts.starts.any()) {
-            // Fewer than one entry per slot byte: the index fits.
-            info.parts = static_cast<std::uint32_t>(parts_.size()) & 0x7FFFFFFFu;
-            parts_.push_back(parts);
+            const auto [kept, added] = part_index_.try_emplace(parts, static_cast<std::uint32_t>(parts_.size()));
+            if (added) parts_.push_back(parts);
+            info.parts = kept->second & 0x7FFFFFFFu;
         }
         words_.insert(words, key, rendering, info);
     }
@@ -90,8 +94,25 @@ public:
     }
 
 private:
+    struct hash_parts {
+        [[nodiscard]] std::size_t operator()(const key_parts& parts) const noexcept {
+            return std::hash<key_part_set>()(parts.ends) * 31 + std::hash<key_part_set>()(parts.starts);
+        }
+    };
+    struct same_parts {
+        [[nodiscard]] bool operator()(const key_parts& a, const key_parts& b) const noexcept {
+            return a.ends == b.ends && a.starts == b.starts;
+        }
+    };
+
+    void clear_parts() {
+        parts_.assign(1, key_parts{});
+        part_index_.clear();
+    }
+
     store words_;
-    std::vector<key_parts> parts_;  // [0] is empty
+    std::vector<key_parts> parts_;  // each set once; [0] is empty
+    std::unordered_map<key_parts, std::uint32_t, hash_parts, same_parts> part_index_;
 };
 
 }  // namespace quillthorn::detail

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/byte_scan.h"
+#include "engine/zeroed_memory.h"
 
 namespace quillthorn::detail {
 
@@ -154,7 +155,7 @@ public:
     [[nodiscard]] bool fits(std::string_view key, std::string_view value) const noexcept {
         if (key.empty() || key.size() > longest || value.size() > longest) return false;
         if (key.find('\0') != std::string_view::npos) return false;  // a short key is kept zero-padded
-        const std::size_t slot_bytes = slots_.size() * sizeof(entry) * (needs_more_slots() ? 2 : 1);
+        const std::size_t slot_bytes = slot_count_ * sizeof(entry) * (needs_more_slots() ? 2 : 1);
         return slot_bytes + arena_bytes_ + std::max(chunk_size, record_size(key, value)) <= max_bytes_;
     }
 
@@ -221,9 +222,7 @@ public:
 
     // Empties the cache, down to its first slots.
     void clear() {
-        slots_.assign(first_slots, entry{});
-        mask_ = first_slots - 1;
-        shift_ = 64 - static_cast<unsigned>(std::countr_zero(first_slots));
+        use_slots(first_slots());
         count_ = 0;
         chunks_.clear();
         chunk_next_ = nullptr;
@@ -236,7 +235,14 @@ private:
     static constexpr std::uint8_t long_key = 0x10;
     static constexpr std::uint8_t value_in_arena = 0x20;
     static constexpr std::uint8_t value_is_key = 0x40;
-    static constexpr std::size_t first_slots = 1024;
+    // The first table: a large page where the system has them (it costs one
+    // fault however many of its slots are used), unless the bound leaves no
+    // room for the table to grow twice; else 1024 slots.
+    [[nodiscard]] std::size_t first_slots() const noexcept {
+        std::size_t count = std::max(large_page_size / sizeof(entry), std::size_t{1024});
+        while (count > 1024 && count * sizeof(entry) * 4 > max_bytes_) count /= 2;
+        return count;
+    }
     static constexpr std::size_t chunk_size = std::size_t{1} << 16;
 
     // The first byte lowest, as bytes::load_le64 reads it back.
@@ -297,7 +303,7 @@ private:
         return record;
     }
 
-    [[nodiscard]] bool needs_more_slots() const noexcept { return (count_ + 1) * 4 > slots_.size() * 3; }
+    [[nodiscard]] bool needs_more_slots() const noexcept { return (count_ + 1) * 4 > slot_count_ * 3; }
 
     void place(std::uint64_t hash, const entry& e) noexcept {
         std::size_t i = hash >> shift_;
@@ -319,17 +325,29 @@ private:
         return hash_packed(bytes::load_le64(e.key_), bytes::load_le64(e.key_ + 8));
     }
 
+    // Fresh slots, all empty (zeroed memory holds implicitly created
+    // entries).
+    void use_slots(std::size_t count) {
+        slot_memory_ = zeroed_memory(count * sizeof(entry));
+        slots_ = static_cast<entry*>(slot_memory_.data());
+        slot_count_ = count;
+        mask_ = count - 1;
+        shift_ = 64 - static_cast<unsigned>(std::countr_zero(count));
+    }
+
     void grow() {
-        std::vector<entry> old = std::move(slots_);
-        slots_.assign(old.size() * 2, entry{});
-        mask_ = slots_.size() - 1;
-        shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots_.size()));
-        for (const entry& e : old)
-            if (bytes::load_le64(e.key_) != 0) place(hash_of(e), e);
+        const zeroed_memory old_memory = std::move(slot_memory_);
+        const entry* const old = slots_;
+        const std::size_t old_count = slot_count_;
+        use_slots(old_count * 2);
+        for (std::size_t i = 0; i < old_count; ++i)
+            if (bytes::load_le64(old[i].key_) != 0) place(hash_of(old[i]), old[i]);
     }
 
     std::size_t max_bytes_;
-    std::vector<entry> slots_;
+    zeroed_memory slot_memory_;
+    entry* slots_ = nullptr;
+    std::size_t slot_count_ = 0;
     std::size_t mask_ = 0;
     unsigned shift_ = 0;  // a hash's first slot is its top bits
     std::size_t count_ = 0;

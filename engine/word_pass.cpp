@@ -18,23 +18,21 @@ bool append_ascii_word(std::string_view word, std::string& out) {
     constexpr std::size_t longest = 64;  // longer words go through translate_word
     if (word.size() > longest) return false;
     char lower[longest];
-    bool rest_lower = true;
-    bool all_upper = true;
+    std::size_t capitals = 0;
     for (std::size_t i = 0; i < word.size(); ++i) {
         const char c = word[i];
         if (static_cast<unsigned char>(c) >= 0x80) return false;
-        const bool upper = ascii_is_upper(c);
-        rest_lower = rest_lower && (i == 0 || !upper);
-        all_upper = all_upper && upper;
+        capitals += ascii_is_upper(c) ? 1 : 0;
         lower[i] = ascii_lower(c);
     }
     const std::string_view lowered(lower, word.size());
     const std::string_view translated = lookup_translation(lowered).value_or(lowered);
     const std::size_t start = out.size();
     out.append(translated);
-    if (ascii_is_upper(word[0]) && rest_lower) {
+    if (capitals == 0) return true;
+    if (capitals == 1 && ascii_is_upper(word[0])) {
         out[start] = ascii_upper(out[start]);
-    } else if (all_upper) {
+    } else if (capitals == word.size()) {
         for (std::size_t i = start; i < out.size(); ++i) out[i] = ascii_upper(out[i]);
     }
     return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "engine/alphabet.h"
 #include "engine/byte_scan.h"
@@ -79,10 +80,15 @@ void write_tokens(std::string_view phrased, std::string& out) {
 const word_renderer::rendering& word_renderer::render(std::string_view words) {
     rendered_.text.clear();
     rendered_.parts = {};
-    if (std::none_of(words.begin(), words.end(), alphabet::is_piece_byte)) {
-        // No contraction and no key can lie in it (words of other scripts).
-        write_tokens(words, rendered_.text);
-        return rendered_;
+    // Most words hold no apostrophe, so no contraction form (each has one),
+    // and no key: the phrase pass leaves them as they are, and the word pass
+    // alone renders them.
+    if (words.find('\'') == std::string_view::npos) {
+        if (const std::optional<key_parts> parts = key_parts_if_no_key(words)) {
+            rendered_.parts = *parts;
+            write_tokens(words, rendered_.text);
+            return rendered_;
+        }
     }
     // A contraction counts where no word character stands next to it.
     contracted_.clear();

@@ -70,14 +70,23 @@ private:
     std::mt19937 random_;
 };
 
+// The fast phrase pass, and its shortcut for texts in which no key occurs:
+// where it gives parts, the pass leaves the text as it is, with those parts.
 TEST(Equivalence, FastPhrasePassMatchesTheRowByRowScan) {
     text_generator generate(1);
+    int unchanged = 0;
     for (int i = 0; i < 20000; ++i) {
         const std::string piece = generate.piece(1 + generate.pick(12));
-        ASSERT_EQ(quillthorn::detail::apply_phrases_with_parts(piece).text,
-                  quillthorn::detail::phrase_pass_reference(piece))
-            << "piece: \"" << piece << '"';
+        const quillthorn::detail::phrased_text phrased = quillthorn::detail::apply_phrases_with_parts(piece);
+        ASSERT_EQ(phrased.text, quillthorn::detail::phrase_pass_reference(piece)) << "piece: \"" << piece << '"';
+        const auto shortcut = quillthorn::detail::key_parts_if_no_key(piece);
+        if (!shortcut) continue;
+        ++unchanged;
+        ASSERT_EQ(phrased.text, piece);
+        ASSERT_EQ(shortcut->ends, phrased.parts.ends) << "piece: \"" << piece << '"';
+        ASSERT_EQ(shortcut->starts, phrased.parts.starts) << "piece: \"" << piece << '"';
     }
+    EXPECT_GT(unchanged, 1000);
 }
 
 // What lets the engine render each word on its own: where the key parts of

@@ -9,6 +9,7 @@
 
 #include "engine/rendered_word_cache.h"
 #include "engine/word_cache.h"
+#include "engine/zeroed_memory.h"
 
 namespace {
 
@@ -186,6 +187,26 @@ TEST(RenderedWordCache, KeepsRenderingsWithTheirKeyParts) {
     EXPECT_GT(found, 0);
     EXPECT_LT(found, 50000);
     EXPECT_NE(small.find("w49999", cache_key_of("w49999")), nullptr);  // the last one kept is there
+}
+
+// Small blocks and blocks of large pages alike start zeroed, keep what is
+// written, and move without copying.
+TEST(ZeroedMemory, StartsZeroedAndMoves) {
+    using quillthorn::detail::zeroed_memory;
+    for (const std::size_t bytes : {std::size_t{64}, std::size_t{3} << 20}) {
+        zeroed_memory block(bytes);
+        auto* const bytes_of = static_cast<unsigned char*>(block.data());
+        for (std::size_t i = 0; i < bytes; i += 4093) ASSERT_EQ(bytes_of[i], 0) << bytes << " bytes, at " << i;
+        ASSERT_EQ(bytes_of[bytes - 1], 0);
+        bytes_of[0] = 1;
+        bytes_of[bytes - 1] = 2;
+        zeroed_memory moved(std::move(block));
+        EXPECT_EQ(block.data(), nullptr);
+        EXPECT_EQ(moved.data(), bytes_of);
+        zeroed_memory assigned;
+        assigned = std::move(moved);
+        EXPECT_EQ(static_cast<unsigned char*>(assigned.data())[bytes - 1], 2);
+    }
 }
 
 }  // namespace

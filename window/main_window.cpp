@@ -1,7 +1,6 @@
 #include "window/main_window.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QClipboard>
@@ -13,17 +12,20 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QScrollArea>
-#include <QScreen>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTextDocument>
 #include <QtMath>
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 
 #include "engine/translate.h"
+#include "window/screen_fit.h"
 #include "window/text_area.h"
 #include "window/text_area_accessibility.h"
+#include "window/window_accessibility.h"
 
 namespace quillthorn {
 
@@ -55,15 +57,6 @@ const QColor focus_ring_colour{0x00, 0x00, 0x00};
 // each other.
 QWidget* column_widget = nullptr;
 
-// A plain top-level widget is a "filler" to screen readers; the window says
-// it is a window, so that they announce it and its title as one.
-QAccessibleInterface* accessible_window(const QString& /*class_name*/, QObject* object)
-{
-    if (object == nullptr || object != root)
-        return nullptr;
-    return new QAccessibleWidget(root, QAccessible::Window);
-}
-
 // Scrolls the column so that all of `widget` is in view, together with the
 // label that names it where both fit. (QScrollArea::ensureWidgetVisible would
 // show only a text area's cursor.)
@@ -82,17 +75,6 @@ void scroll_into_view(QScrollArea* view, const QWidget* widget)
     }
     view->ensureVisible(rect.left() + rect.width() / 2, rect.top() + rect.height() / 2, (rect.width() + 1) / 2,
                         (rect.height() + 1) / 2);
-}
-
-// The window's first size: 700 by 600, but no more than the available area
-// of the screen it opens on (what panels leave of it), so that no part of
-// the window is beyond the screen's edge at a large scale factor or on a
-// small screen. The column scrolls inside whatever is left.
-QSize first_window_size(const QWidget* window)
-{
-    const QSize wanted(700, 600);
-    const QScreen* screen = window->screen();
-    return screen == nullptr ? wanted : wanted.boundedTo(screen->availableGeometry().size());
 }
 
 // Stacks `widget` under the widgets already placed, centred at its own size,
@@ -188,6 +170,22 @@ QPushButton* make_button(const QString& text, const QColor& colour, void (*actio
     return button;
 }
 
+// Tells screen readers what `areas` hold now, each as it is heard when it
+// takes the focus: "Early Modern English text: 30 characters". The focus
+// stays on the button that was pressed, so without this the change would go
+// unheard.
+void announce_contents(std::initializer_list<text_area*> areas)
+{
+    if (!QAccessible::isActive())
+        return;
+    QStringList contents;
+    for (text_area* area : areas) {
+        const QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(area);
+        contents.append(spoken->text(QAccessible::Name) + QLatin1Char(' ') + spoken->text(QAccessible::Description));
+    }
+    announce(*root, contents.join(QStringLiteral(". ")));
+}
+
 }  // namespace
 
 QString trim_white_space(QString text)
@@ -200,13 +198,12 @@ QString trim_white_space(QString text)
 
 void build_main_window()
 {
-    static const bool accessible_window_installed = (QAccessible::installFactory(accessible_window), true);
-    Q_UNUSED(accessible_window_installed);
     install_text_area_accessibility();
     root = new QWidget;
+    install_window_accessibility(*root);
     root->setWindowTitle(QStringLiteral("Quillthorn | Velmorrow Productions, Oskavel LLC"));
     root->setWindowIcon(QIcon(QStringLiteral(":/quillthorn/icons/quillthorn.png")));
-    root->resize(first_window_size(root));
+    fit_to_screen(*root, QSize(700, 600));
     QPalette palette = root->palette();
     palette.setColor(QPalette::Window, background_colour);
     root->setPalette(palette);
@@ -299,12 +296,14 @@ void on_translate_click()
     const QString rendering = QString::fromStdString(utf8);
     utf8 = std::string();
     replace_text(*output_text_area, rendering);
+    announce_contents({output_text_area});
 }
 
 void clear_text()
 {
     replace_text(*input_text_area, QString());
     replace_text(*output_text_area, QString());
+    announce_contents({input_text_area, output_text_area});
 }
 
 void copy_to_clipboard()

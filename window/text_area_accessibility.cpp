@@ -405,11 +405,16 @@ private:
         }
         QAccessibleTextCursorEvent caret(area(), cursorPosition());
         send_own_event(caret);
+        // Qt 6.4 sends this on AT-SPI without the new description, so Orca
+        // cannot speak it; the actions announce their changes apart
+        // (window_accessibility.h).
         QAccessibleEvent description(area(), QAccessible::DescriptionChanged);
         send_own_event(description);
     }
 
-    // Follows the edits of `shown`, the document the area shows now.
+    // Follows the edits of `shown`, the document the area shows now. The
+    // toolkit makes this interface as soon as the area is shown, screen
+    // reader or not, so the document is read only while one is active.
     void watch(QTextDocument* shown)
     {
         told = shown;
@@ -418,6 +423,11 @@ private:
                                                [this](int from, int removed, int added) {
                                                    tell_of_edit(from, removed, added);
                                                });
+        if (!QAccessible::isActive()) {
+            kept_offsets.reset();
+            told_length = -1;
+            return;
+        }
         rebuild_index();
         told_length = kept_offsets->text_length();
     }

@@ -4,6 +4,9 @@ and checks what a screen reader is told over AT-SPI:
 - every change of a text area's content is an event: typing, Translate,
   Translate again, undo and redo of it, and Clear each send the text removed
   and the text inserted, in offsets of the text, then the caret;
+- Translate and Clear, pressed where the focus is on their button, are
+  each told as one notification naming each changed area and how much it
+  holds; typing, undo and redo, heard where they happen, are not;
 - one object at a time claims the focus, the one that has it;
 - the accessible text of each area is its text exactly, at 1 KiB and at
   16 MiB: what was pasted, and the filter's rendering of it, with lines,
@@ -55,6 +58,15 @@ def check_changes(events, area, removed, inserted, what):
     expect(without_carets(mine), wanted, what)
     if not mine or mine[-1][1] != "caret":
         fail(f"{what}: no caret event after the change: {mine}")
+
+
+def check_notices(events, wanted, what):
+    """The notifications among `events` are exactly `wanted`."""
+    expect([event[4] for event in events if event[0] == "notice"], wanted, what)
+
+
+def holds(name, text):
+    return f"{name} {len(text)} characters" if text else f"{name} Empty"
 
 
 def check_focus(window, expected, what):
@@ -142,22 +154,30 @@ def main():
     keys("Tab")
     check_focus(window, translate, "Tab to Translate")
     keys("space")
-    check_changes(log.take(), "output", "", rendering, "Translate")
+    events = log.take()
+    check_changes(events, "output", "", rendering, "Translate")
+    check_notices(events, [holds(output_area.name, rendering)], "Translate")
 
     keys("shift+Tab", "ctrl+End")
     check_focus(window, input_area, "back to the input")
     type_text(MORE)
-    log.take()
+    check_notices(log.take(), [], "typing")
     keys("Tab", "space")
-    check_changes(log.take(), "output", rendering, more_rendering, "Translate again")
+    events = log.take()
+    check_changes(events, "output", rendering, more_rendering, "Translate again")
+    check_notices(events, [holds(output_area.name, more_rendering)], "Translate again")
 
     keys("Tab")
     check_focus(window, output_area, "Tab to the output")
     log.take()
     keys("ctrl+z")
-    check_changes(log.take(), "output", more_rendering, rendering, "undo of Translate")
+    events = log.take()
+    check_changes(events, "output", more_rendering, rendering, "undo of Translate")
+    check_notices(events, [], "undo of Translate")
     keys("ctrl+shift+z")
-    check_changes(log.take(), "output", rendering, more_rendering, "redo of Translate")
+    events = log.take()
+    check_changes(events, "output", rendering, more_rendering, "redo of Translate")
+    check_notices(events, [], "redo of Translate")
 
     keys("Tab")
     check_focus(window, clear, "Tab to Clear")
@@ -165,6 +185,7 @@ def main():
     events = log.take()
     check_changes(events, "input", GREETING + MORE, "", "Clear, the input")
     check_changes(events, "output", more_rendering, "", "Clear, the output")
+    check_notices(events, [f"{holds(input_area.name, '')}. {holds(output_area.name, '')}"], "Clear")
 
     sentence = "Hello, my friend! How are you? I don't know what you are doing in the old house. "
     for what, size in (("1 KiB", 1024), ("16 MiB", 16 * 1024 * 1024)):

@@ -24,8 +24,6 @@ export QT_QPA_PLATFORM=xcb
 # Qt exposes its tree on the accessibility bus only when asked; a screen
 # reader asks through the bus, and this asks at once.
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 start_program "$program"
 wait_for 30 find_window || fail "the window did not appear"

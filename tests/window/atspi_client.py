@@ -83,15 +83,21 @@ def focused_objects(window):
 
 class event_log:
     """Records the text and caret events of the objects that `names` maps
-    (object to a short name), as (short name, kind, offset, length, text)."""
+    (object to a short name), as (short name, kind, offset, length, text),
+    and each notification shown, as ("notice", "shown", 0, 0, its name)."""
 
     def __init__(self, names):
         self.names = names
         self.events = []
         pyatspi.Registry.registerEventListener(self._record, "object:text-changed:insert",
-                                               "object:text-changed:delete", "object:text-caret-moved")
+                                               "object:text-changed:delete", "object:text-caret-moved",
+                                               "object:state-changed:showing")
 
     def _record(self, event):
+        if event.type == "object:state-changed:showing":
+            if event.detail1 and event.source.getRoleName() == "notification":
+                self.events.append(("notice", "shown", 0, 0, event.source.name))
+            return
         for node, short in self.names.items():
             if event.source == node:
                 kind = {"object:text-changed:insert": "inserted", "object:text-changed:delete": "removed",

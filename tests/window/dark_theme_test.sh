@@ -19,8 +19,6 @@ start_xvfb
 export QT_QPA_PLATFORM=xcb
 export QT_QPA_PLATFORMTHEME=gtk3
 export GTK_THEME=Adwaita:dark
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 start_program "$program"
 wait_for 30 find_window || fail "the window did not appear"

@@ -10,8 +10,6 @@ program=$1
 source_dir=$2
 
 source "$(dirname "$0")/session.sh"
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 cd "$work"
 ulimit -c unlimited 2>/dev/null || true
 

@@ -1,17 +1,40 @@
 # Shared by the tests that start the real program: a scratch directory,
 # cleanup of everything started, failure reports, waiting, and a private X
-# server. Source it; it sets `work`.
+# server. Source it; it sets `work` and XDG_RUNTIME_DIR.
 
 work=$(mktemp -d)
 started_pids=()
-# Ends what was started, last first, and removes the scratch directory.
-# Ending the X server also ends xclip, which stays to serve its selection.
+# The sockets of what the test starts (a display, a session's services)
+# live in the scratch directory.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+# On a private session bus (session_bus.sh), the test and what the bus
+# starts for it (the accessibility bus, settings daemons) keep their
+# settings in the scratch directory too, never in the user's home.
+if [[ -n ${QUILLTHORN_TEST_SESSION_BUS:-} ]]; then
+    export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
+    export GSETTINGS_BACKEND=memory
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+    dbus-update-activation-environment XDG_RUNTIME_DIR HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME \
+        GSETTINGS_BACKEND
+fi
+# Whether process PID has ended (it may wait, a zombie, to be reaped).
+ended() {
+    local state
+    state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null) || return 0
+    [[ ${state%% *} == Z ]]
+}
+# Ends what was started, last first, and removes the scratch directory; what
+# does not end within five seconds of being asked is killed. Ending the X
+# server also ends xclip, which stays to serve its selection.
 cleanup() {
     set +e
-    local i
+    local i pid
     for ((i = ${#started_pids[@]} - 1; i >= 0; i--)); do
-        kill "${started_pids[i]}" 2>/dev/null
-        wait "${started_pids[i]}" 2>/dev/null
+        pid=${started_pids[i]}
+        kill "$pid" 2>/dev/null
+        wait_for 5 ended "$pid" || kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
     done
     rm -rf "$work"
 }
@@ -65,6 +88,31 @@ start_xvfb() {
     started_pids+=($!)
     wait_for 20 test -s "$work/display" || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
     export DISPLAY=":$(head -n 1 "$work/display")"
+}
+
+# start_window_manager: starts xfwm4, a window manager that frames each window
+# with a title bar and borders as a desktop's does (without compositing), and
+# waits until it manages the screen.
+# Needs a session bus, for its settings daemon. It stays off the
+# accessibility bus, so that a screen reader there hears the program alone.
+start_window_manager() {
+    NO_AT_BRIDGE=1 xfwm4 --compositor=off --sm-client-disable >"$work/window_manager.log" 2>&1 &
+    started_pids+=($!)
+    wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
+        { cat "$work/window_manager.log" >&2; fail "xfwm4 did not start"; }
+}
+
+# frame_geometry WINDOW: the window's frame, title bar and borders included,
+# as "x y width height" in screen coordinates (the window itself where no
+# window manager frames it).
+frame_geometry() {
+    local x y width height left=0 right=0 top=0 bottom=0 extents
+    read -r x y width height < <(xwininfo -id "$1" | awk '
+        /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /^ *Width:/ { w = $NF } /^ *Height:/ { h = $NF } END { print x, y, w, h }')
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = //p')
+    [[ -n $extents ]] && IFS=', ' read -r left right top bottom <<<"$extents"
+    echo $((x - left)) $((y - top)) $((width + left + right)) $((height + top + bottom))
 }
 
 # start_program PROGRAM: starts the program in the background, its messages

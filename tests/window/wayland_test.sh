@@ -16,8 +16,6 @@ compgen -G '/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so' >/dev/null 
     fail "Qt's Wayland platform is not installed (script/bootstrap installs qt6-wayland)"
 
 unset DISPLAY QT_QPA_PLATFORM
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 export WAYLAND_DISPLAY=quillthorn-test
 # --debug lets weston-screenshooter take screenshots; the pixman renderer
 # needs no graphics hardware.

@@ -637,6 +637,17 @@ private Q_SLOTS:
             QCOMPARE(accessible->role(), QAccessible::Button);
             QCOMPARE(accessible->text(QAccessible::Name), button->text());
         }
+        // The notice that Translate and Clear are announced through: the
+        // window's last child, where its parent finds it, drawn nowhere and
+        // never focused.
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(root);
+        QAccessibleInterface* notice = window->child(window->childCount() - 1);
+        QVERIFY(notice != nullptr);
+        QCOMPARE(notice->role(), QAccessible::Notification);
+        QCOMPARE(notice->parent(), window);
+        QCOMPARE(window->indexOfChild(notice), window->childCount() - 1);
+        QVERIFY(notice->state().invisible);
+        QVERIFY(!notice->state().focusable);
     }
 
     // Each text area's frame is drawn on all four sides, also where a scale

@@ -1,0 +1,75 @@
+#include "window/screen_fit.h"
+
+#include <QEvent>
+#include <QMargins>
+#include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace quillthorn {
+
+namespace {
+
+// Makes `window` no larger, frame included, than the available area of its
+// screen, and moves its frame inside that area.
+void fit_frame(QWidget& window)
+{
+    const QWindow* shown = window.windowHandle();
+    const QScreen* screen = window.screen();
+    if (shown == nullptr || screen == nullptr)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = shown->frameGeometry();
+    if (available.contains(frame))
+        return;
+    const QMargins margins = shown->frameMargins();
+    const QSize size = window.size().boundedTo(available.size().shrunkBy(margins)).expandedTo(QSize(1, 1));
+    window.resize(size);
+    const QSize frame_size = size.grownBy(margins);
+    const QPoint last(std::max(available.left(), available.right() + 1 - frame_size.width()),
+                      std::max(available.top(), available.bottom() + 1 - frame_size.height()));
+    // A window's position is its frame's.
+    window.move(std::clamp(frame.left(), available.left(), last.x()), std::clamp(frame.top(), available.top(), last.y()));
+}
+
+// The frame is known once the window manager has framed the window, which
+// it does before the window is first exposed; from then on the user decides.
+// Watches the widget for its first showing, which gives it its window, and
+// that window for its first exposure; then goes.
+class frame_fit final : public QObject {
+public:
+    explicit frame_fit(QWidget& fitted) : QObject(&fitted), window(fitted) { window.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        QWindow* shown = window.windowHandle();
+        if (watched == &window && event->type() == QEvent::Show && shown != nullptr) {
+            shown->installEventFilter(this);
+        } else if (watched == shown && event->type() == QEvent::Expose && shown->isExposed()) {
+            fit_frame(window);
+            window.removeEventFilter(this);
+            shown->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget& window;
+};
+
+}  // namespace
+
+void fit_to_screen(QWidget& window, QSize wanted)
+{
+    const QScreen* screen = window.screen();
+    window.resize(screen == nullptr ? wanted : wanted.boundedTo(screen->availableGeometry().size()));
+    new frame_fit(window);
+}
+
+}  // namespace quillthorn
