@@ -19,7 +19,12 @@ for face in "Microsoft YaHei" "Microsoft YaHei UI" SimSun "MS Gothic" "Yu Gothic
     wine reg add "$fonts" /v "$face" /d "WenQuanYi Micro Hei" /f >/dev/null 2>&1
 done
 wineserver -w
-# One server for the whole run, so that each program starts quickly.
+# One server for the whole run, so that each program starts quickly. The
+# first program started also starts Wine's services, which stay for the
+# whole run and keep what that program was given as its output: a no-op
+# starts them here, with no output to hold, so that no test's output pipe
+# stays open after its program has ended.
 wineserver -p
+wine cmd /c exit </dev/null >/dev/null 2>&1
 
 wine_user_dir() { echo "$WINEPREFIX/drive_c/users/$(id -un)"; }
