@@ -52,17 +52,45 @@ function(quillthorn_windows_deploy target component)
     endforeach()
 
     install(CODE "
+        # Windows matches DLL names whatever their case, and the names read
+        # from import tables come lower-cased: the DLLs are looked up through
+        # a folder of links with lower-case names, the first folder's first.
+        set(links \"${PROJECT_BINARY_DIR}/deploy/dll-links\")
+        file(REMOVE_RECURSE \"\${links}\")
+        file(MAKE_DIRECTORY \"\${links}\")
+        foreach(folder IN ITEMS ${directories})
+            file(GLOB dlls \"\${folder}/*.dll\")
+            foreach(dll IN LISTS dlls)
+                get_filename_component(name \"\${dll}\" NAME)
+                string(TOLOWER \"\${name}\" name)
+                if(NOT EXISTS \"\${links}/\${name}\")
+                    file(CREATE_LINK \"\${dll}\" \"\${links}/\${name}\" SYMBOLIC)
+                endif()
+            endforeach()
+        endforeach()
         set(CMAKE_GET_RUNTIME_DEPENDENCIES_PLATFORM windows+pe)
         set(CMAKE_GET_RUNTIME_DEPENDENCIES_TOOL objdump)
         set(CMAKE_GET_RUNTIME_DEPENDENCIES_COMMAND \"${CMAKE_OBJDUMP}\")
         file(GET_RUNTIME_DEPENDENCIES
              EXECUTABLES \"\${CMAKE_INSTALL_PREFIX}/${bin}/$<TARGET_FILE_NAME:${target}>\"
              MODULES ${modules}
-             DIRECTORIES ${directories}
+             DIRECTORIES \"\${links}\"
              RESOLVED_DEPENDENCIES_VAR resolved
-             UNRESOLVED_DEPENDENCIES_VAR part_of_windows)
+             UNRESOLVED_DEPENDENCIES_VAR part_of_windows
+             CONFLICTING_DEPENDENCIES_PREFIX found_twice)
+        # Windows also looks for a DLL in the folder of the module that
+        # imports it, so a DLL that the other program installed already is
+        # found both there and through the links. What is installed already
+        # stays; every other DLL is copied in under its own name.
+        foreach(name IN LISTS found_twice_FILENAMES)
+            list(APPEND resolved \${found_twice_\${name}})
+        endforeach()
         foreach(dll IN LISTS resolved)
-            file(INSTALL \"\${dll}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${bin}\")
+            cmake_path(IS_PREFIX CMAKE_INSTALL_PREFIX \"\${dll}\" NORMALIZE installed)
+            if(NOT installed)
+                file(REAL_PATH \"\${dll}\" dll)
+                file(INSTALL \"\${dll}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${bin}\")
+            endif()
         endforeach()
         " COMPONENT ${component})
 endfunction()

@@ -4,7 +4,8 @@
 # executables and the Qt plugins, and following them through every DLL
 # shipped:
 #   - every DLL imported is shipped beside the programs, unless it is part of
-#     Windows (found in the system folder of a fresh Wine prefix, SYSTEM32);
+#     Windows (found in the system folder of a fresh Wine prefix, SYSTEM32,
+#     or an API set, api-ms-win-* and ext-ms-*);
 #   - every DLL shipped is imported by something (a plugin counts as needed:
 #     Qt loads it by its folder);
 #   - the licence texts are there.
@@ -22,6 +23,8 @@ imports() { "$objdump" -p "$1" | sed -n 's/^\s*DLL Name: //p' | lower; }
 # What is shipped: DLLs beside the programs, plugins in their folders.
 mapfile -t shipped < <(cd "$folder" && find . -maxdepth 1 -iname '*.dll' -printf '%f\n' | lower | sort)
 mapfile -t plugins < <(cd "$folder" && find . -mindepth 2 -iname '*.dll' -printf '%P\n' | sort)
+declare -A is_shipped=()
+for dll in "${shipped[@]}"; do is_shipped[$dll]=1; done
 for program in quillthorn.exe quillthorn-translate.exe; do
     [[ -f $folder/$program ]] || fail "$program is not in $folder"
 done
@@ -38,11 +41,11 @@ while ((${#queue[@]} > 0)); do
     seen[$file]=1
     while read -r dll; do
         [[ -z $dll ]] && continue
-        if printf '%s\n' "${shipped[@]}" | grep -qxF "$dll"; then
+        if [[ -n ${is_shipped[$dll]:-} ]]; then
             needed[$dll]=1
             queue+=("$(cd "$folder" && find . -maxdepth 1 -iname "$dll" -printf '%f\n')")
-        elif find "$system32" -maxdepth 1 -iname "$dll" | grep -q .; then
-            :  # part of Windows
+        elif [[ $dll == api-ms-win-* || $dll == ext-ms-* || -n $(find "$system32" -maxdepth 1 -iname "$dll") ]]; then
+            :  # part of Windows (API sets are names the loader maps, with no file of their own)
         else
             fail "$file imports $dll, which is neither shipped nor part of Windows"
         fi
