@@ -7,7 +7,8 @@
 # Included by packaging.cmake on Windows.
 
 set(CPACK_GENERATOR NSIS ZIP)
-set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+# Both packages hold every component, in one folder.
+set(CPACK_MONOLITHIC_INSTALL ON)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Quillthorn)
 set(CPACK_NSIS_DISPLAY_NAME Quillthorn)
 set(CPACK_NSIS_PACKAGE_NAME Quillthorn)

@@ -5,8 +5,9 @@
 #     the output through a pipe and into a file;
 #   - the first TEXT again under a name with a space and non-ASCII characters,
 #     and with CR LF line ends on standard input;
-#   - every file of the fuzzers' corpus (invalid UTF-8 among them), with the
-#     error message too;
+#   - the fuzzers' corpus: the files that render, in one run (joined as cat
+#     joins them), and each file that stops the filter (invalid UTF-8 among
+#     them) on its own, with its message;
 #   - every Unicode character in a word of its own (the case rules of every
 #     character, which the Windows build takes from ICU's library alone);
 #   - on a console (a pseudo-terminal, through Wine's console), where the
@@ -65,9 +66,17 @@ compare "CR LF lines on standard input" --lines
 compare "CR LF text on standard input"
 : >"$work/stdin"
 
+# Which corpus files stop the filter is the Linux filter's say; the Windows
+# filter must then stop on the same ones, with the same message.
+rendering=()
 for file in fuzz/corpus/*; do
-    compare "fuzz corpus $(basename "$file")" "$file"
+    if "$linux" "$file" >/dev/null 2>&1; then
+        rendering+=("$file")
+    else
+        compare "fuzz corpus $(basename "$file")" "$file"
+    fi
 done
+compare "the ${#rendering[@]} fuzz corpus files that render" "${rendering[@]}"
 
 python3 - "$work/every-character.txt" <<'PYTHON'
 import sys
