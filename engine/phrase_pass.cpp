@@ -76,10 +76,11 @@ public:
 
 private:
     static std::size_t size() noexcept {
-        // The goto rows of the automaton and of both part tries, and a few
-        // small arrays for each state, with room for the vectors' alignment.
+        // The goto rows of the automaton (twice, as it is renumbered) and of
+        // both part tries, and a few small arrays for each state, with room
+        // for the vectors' alignment.
         const std::size_t states = changing_key_bytes() + 1;
-        const std::size_t bytes = states * (3 * sizeof(std::array<std::uint16_t, symbol_count>) + 64) + 4096;
+        const std::size_t bytes = states * (4 * sizeof(std::array<std::uint16_t, symbol_count>) + 64) + 4096;
         return std::max(bytes, large_page_size);
     }
 
@@ -191,6 +192,7 @@ struct key_automaton {
             }
         }
         if (next.size() > 0xFFFF || space_parts.size() > key_part_set{}.size()) std::abort();  // the table outgrew them
+        number_breadth_first();
         for (std::size_t i = 0; i < space_parts.size(); ++i) {
             const space_part& part = space_parts[i];
             if (part.left.empty() || part.right.empty()) std::abort();  // no key holds two spaces in a row
@@ -234,6 +236,34 @@ struct key_automaton {
                 }
             }
         }
+    }
+
+    // Numbers the trie's states breadth-first: the states near the start,
+    // which nearly every text visits, then lie together, in memory that
+    // stays in cache between words, where in the order of the keys they lay
+    // far apart.
+    void number_breadth_first() {
+        const std::size_t states = next.size();
+        std::pmr::vector<std::uint16_t> order(tables);  // old numbers, breadth-first
+        std::pmr::vector<std::uint16_t> number(states, 0, tables);  // new numbers, by old
+        order.reserve(states);
+        order.push_back(0);
+        for (std::size_t head = 0; head < order.size(); ++head) {
+            for (const std::uint16_t child : next[order[head]]) {
+                if (child == 0) continue;
+                number[child] = static_cast<std::uint16_t>(order.size());
+                order.push_back(child);
+            }
+        }
+        std::pmr::vector<std::array<std::uint16_t, symbol_count>> renumbered(states, tables);
+        std::pmr::vector<int> rows(states, -1, tables);
+        for (std::size_t state = 0; state < states; ++state) {
+            const std::array<std::uint16_t, symbol_count>& children = next[order[state]];
+            for (std::size_t s = 0; s < symbol_count; ++s) renumbered[state][s] = number[children[s]];
+            rows[state] = own_row[order[state]];
+        }
+        next = std::move(renumbered);
+        own_row = std::move(rows);
     }
 
     // The smallest row index >= from whose key occurs in text, or -1.
