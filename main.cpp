@@ -13,6 +13,7 @@
 
 #include "quillthorn_version.h"
 #include "window/main_window.h"
+#include "window/memory_reuse.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ void replay_held_messages()
 
 int main(int argc, char* argv[])
 {
+    quillthorn::keep_freed_memory();
     requested_platform = qgetenv("QT_QPA_PLATFORM");
     start_holding_messages();
     QApplication application(argc, argv);

@@ -1,11 +1,17 @@
 #include "window/text_area.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMetaType>
 #include <QMouseEvent>
 #include <QPlainTextDocumentLayout>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QVariant>
 
 #include <memory>
 #include <utility>
@@ -32,6 +38,55 @@ std::unique_ptr<QTextDocument> new_document_like(const QTextDocument& model)
     document->setMaximumBlockCount(model.maximumBlockCount());
     return document;
 }
+
+// The text of a selection, read from the document only when it is asked for.
+// On X11 the toolkit offers every selection as the primary selection at once,
+// and again after every key press while there is one: for a book, Select All
+// and each Shift+arrow after it would copy many megabytes. This reads the
+// text when another program asks for it, where the selection then is (the
+// cursor follows edits). The clipboard must keep what was copied whatever is
+// edited next, so as soon as it is the clipboard's data it takes its text.
+// (The X11 clipboard tells of new data before a cut goes on to remove the
+// text; other platforms get their text at once, in createMimeDataFromSelection.)
+class selection_data final : public QMimeData {
+public:
+    explicit selection_data(const QTextCursor& selection) : cursor(selection)
+    {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        connect(clipboard, &QClipboard::dataChanged, this, [this, clipboard] {
+            if (clipboard->mimeData(QClipboard::Clipboard) == this)
+                take_text();
+        });
+    }
+
+    QStringList formats() const override
+    {
+        return cursor.isNull() ? QMimeData::formats() : QStringList{QStringLiteral("text/plain")};
+    }
+
+    bool hasFormat(const QString& type) const override { return formats().contains(type); }
+
+    // Reads the text now, and keeps it.
+    void take_text()
+    {
+        if (cursor.isNull())
+            return;
+        const QString text = text_between(*cursor.document(), cursor.selectionStart(), cursor.selectionEnd());
+        cursor = QTextCursor();
+        setText(text);
+    }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType wanted) const override
+    {
+        if (cursor.isNull() || type != QLatin1String("text/plain"))
+            return QMimeData::retrieveData(type, wanted);
+        return text_between(*cursor.document(), cursor.selectionStart(), cursor.selectionEnd());
+    }
+
+private:
+    QTextCursor cursor;
+};
 
 }  // namespace
 
@@ -150,6 +205,11 @@ void text_area::announce_replacement(QTextDocument* before)
 QMimeData* text_area::createMimeDataFromSelection() const
 {
     const QTextCursor cursor = textCursor();
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        auto* selection = new selection_data(cursor);
+        last_selection_data = selection;
+        return selection;
+    }
     auto* mime = new QMimeData;
     mime->setText(text_between(*document(), cursor.selectionStart(), cursor.selectionEnd()));
     return mime;
@@ -176,6 +236,15 @@ void text_area::insertFromMimeData(const QMimeData* source)
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
+}
+
+void text_area::dropEvent(QDropEvent* event)
+{
+    // A drag within the area that moves its text removes the text before it
+    // inserts it again: the dragged text is read first.
+    if (event->mimeData() != nullptr && event->mimeData() == last_selection_data)
+        static_cast<selection_data*>(last_selection_data.data())->take_text();
+    QPlainTextEdit::dropEvent(event);
 }
 
 void text_area::mouseDoubleClickEvent(QMouseEvent* event)

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPlainTextEdit>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 #include <QTextDocument>
 #include <QWidget>
@@ -59,8 +60,10 @@ Q_SIGNALS:
 
 protected:
     // Every copy the user makes (Ctrl+C, Cut, the context menu, a drag, the
-    // X11 selection) leaves soft breaks out.
+    // X11 selection) leaves soft breaks out. On X11 the text is read only
+    // when it is asked for, or copied to the clipboard, or dropped.
     QMimeData* createMimeDataFromSelection() const override;
+    void dropEvent(QDropEvent* event) override;
     // Every paste and drop is inserted in blocks (insert_in_blocks), in one
     // undo step, with the cursor after it: into an empty area, or over all of
     // it, as a new document, the way replace_text makes one.
@@ -79,6 +82,9 @@ private:
 
     void replace_content(const QString& text);
 
+    // The last data made for a selection on X11, which a drop may have to
+    // read before the toolkit moves the text.
+    mutable QPointer<QMimeData> last_selection_data;
     // When and where the last double click was, to tell a triple click.
     QElapsedTimer since_double_click;
     QPointF double_click_at;

@@ -29,6 +29,7 @@
 
 #include "engine/translate.h"
 #include "window/main_window.h"
+#include "window/memory_reuse.h"
 
 using namespace quillthorn;
 
@@ -125,6 +126,8 @@ void click_translate()
 
 int main(int argc, char* argv[])
 {
+    // As the program does.
+    keep_freed_memory();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

@@ -125,5 +125,39 @@ xdotool type --delay 30 "  Fare thee well.  "
 click "$copy_x" "$copy_y"
 wait_for 10 clipboard_is "Fare thee well." || fail "the clipboard holds \"$(clipboard)\", not the edited output trimmed"
 
+# On X11 a selection is offered as the primary selection, read when asked
+# for; a copy or a cut keeps its text whatever is typed next.
+echo "The primary selection, Copy and Cut by keys, then typing"
+primary_is() { [[ "$(xclip -o -selection primary 2>/dev/null)" == "$1" ]]; }
+click "$output_x" "$output_y"
+xdotool key ctrl+a
+wait_for 10 primary_is "  Fare thee well.  " || fail "the primary selection holds \"$(xclip -o -selection primary)\""
+xdotool key ctrl+c
+xdotool type --delay 30 "Adieu"
+wait_for 10 clipboard_is "  Fare thee well.  " || fail "after Ctrl+C and typing, the clipboard holds \"$(clipboard)\""
+xdotool key ctrl+a ctrl+x
+xdotool type --delay 30 "Farewell"
+wait_for 10 clipboard_is "Adieu" || fail "after Ctrl+X and typing, the clipboard holds \"$(clipboard)\""
+
+# A word dragged with the mouse to the end of its line moves there whole,
+# though the area removes it before it reads what was dragged.
+echo "Dragging a word within the output"
+xdotool key ctrl+a Delete
+xdotool type --delay 30 "alpha beta"
+xdotool key Home ctrl+shift+Right
+# The selection, found by its highlight (Fusion's), dragged far to the right
+# of the line's end.
+highlight_drawn() { selection_at=$(locate "#308CC6"); }
+wait_for 10 highlight_drawn || fail "the selected word is not drawn highlighted"
+read -r selection_x selection_y _ <<<"$selection_at"
+xdotool mousemove --sync $((origin_x + selection_x)) $((origin_y + selection_y)) mousedown 1
+for step in 1 2 3 4 5 6; do
+    xdotool mousemove --sync $((origin_x + selection_x + 40 * step)) $((origin_y + selection_y))
+    sleep 0.1
+done
+xdotool mouseup 1
+xdotool key ctrl+a ctrl+c
+wait_for 10 clipboard_is "betaalpha " || fail "after dragging \"alpha \" to the end, the output holds \"$(clipboard)\""
+
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended on its own"
 echo "PASS"
