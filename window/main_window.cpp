@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QByteArray>
 #include <QClipboard>
 #include <QColor>
 #include <QFont>
@@ -17,8 +18,10 @@
 #include <QTextDocument>
 #include <QtMath>
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "engine/translate.h"
@@ -281,7 +284,9 @@ void on_translate_click()
 {
     // Each copy of a long text is let go as soon as the next exists, so that
     // no more than two are held at once beside the two areas' own.
-    std::string input;
+    // The input goes to the engine in the UTF-8 that the toolkit makes, not
+    // copied once more into a std::string.
+    QByteArray input;
     {
         const QString trimmed = trim_white_space(text_of(*input_text_area));
         if (trimmed.isEmpty()) {
@@ -289,10 +294,11 @@ void on_translate_click()
                                  QStringLiteral("Please enter text to translate."));
             return;
         }
-        input = trimmed.toStdString();
+        input = trimmed.toUtf8();
     }
-    std::string utf8 = translate_to_early_modern_english(input);
-    input = std::string();
+    std::string utf8 =
+        translate_to_early_modern_english(std::string_view(input.constData(), static_cast<std::size_t>(input.size())));
+    input = QByteArray();
     const QString rendering = QString::fromStdString(utf8);
     utf8 = std::string();
     replace_text(*output_text_area, rendering);
