@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QByteArray>
+#include <QChar>
 #include <QClipboard>
 #include <QColor>
 #include <QFont>
@@ -18,10 +19,10 @@
 #include <QTextDocument>
 #include <QtMath>
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "engine/translate.h"
@@ -191,6 +192,40 @@ void announce_contents(std::initializer_list<text_area*> areas)
 
 }  // namespace
 
+std::string utf8_of(QStringView text)
+{
+    // The length first, so that the string is made once at its size; then
+    // the toolkit's own conversion, a piece at a time, never cutting a
+    // surrogate pair.
+    std::size_t length = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80)
+            length += 1;
+        else if (c < 0x800)
+            length += 2;
+        else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            length += 4;
+            ++i;
+        } else if (QChar::isSurrogate(c))
+            length += 1;  // "?"
+        else
+            length += 3;
+    }
+    std::string utf8;
+    utf8.reserve(length);
+    constexpr qsizetype piece = 64 * 1024;
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype to = std::min(text.size(), from + piece);
+        if (to < text.size() && text[to - 1].isHighSurrogate() && text[to].isLowSurrogate())
+            --to;
+        const QByteArray part = text.sliced(from, to - from).toUtf8();
+        utf8.append(part.constData(), static_cast<std::size_t>(part.size()));
+        from = to;
+    }
+    return utf8;
+}
+
 QString trim_white_space(QString text)
 {
     // QChar::isSpace holds for exactly the code points with the Unicode
@@ -284,9 +319,7 @@ void on_translate_click()
 {
     // Each copy of a long text is let go as soon as the next exists, so that
     // no more than two are held at once beside the two areas' own.
-    // The input goes to the engine in the UTF-8 that the toolkit makes, not
-    // copied once more into a std::string.
-    QByteArray input;
+    std::string input;
     {
         const QString trimmed = trim_white_space(text_of(*input_text_area));
         if (trimmed.isEmpty()) {
@@ -294,11 +327,10 @@ void on_translate_click()
                                  QStringLiteral("Please enter text to translate."));
             return;
         }
-        input = trimmed.toUtf8();
+        input = utf8_of(trimmed);
     }
-    std::string utf8 =
-        translate_to_early_modern_english(std::string_view(input.constData(), static_cast<std::size_t>(input.size())));
-    input = QByteArray();
+    std::string utf8 = translate_to_early_modern_english(input);
+    input = std::string();
     const QString rendering = QString::fromStdString(utf8);
     utf8 = std::string();
     replace_text(*output_text_area, rendering);
