@@ -113,9 +113,10 @@ void write_all(std::string& out) {
 // Renders either the whole input as one text or each line on its own.
 class renderer {
 public:
-    // The output's room is set aside at once: grown by doubling, it would
-    // touch each new size's pages afresh.
-    explicit renderer(bool by_lines) : by_lines_(by_lines) { out_.reserve(2 * write_threshold); }
+    // The output's room is set aside at once, for four reads (a rendering
+    // can be longer than its text, and the writer asks for room ahead):
+    // grown by doubling, it would touch each new size's pages afresh.
+    explicit renderer(bool by_lines) : by_lines_(by_lines) { out_.reserve(4 * write_threshold); }
 
     void feed(std::string_view bytes) {
         if (!by_lines_) {

@@ -27,6 +27,7 @@
 #include <bitset>
 #include <cstdint>
 #include <cstdlib>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "engine/alphabet.h"
 #include "engine/phrase_pass.h"
 #include "engine/translation_dict.h"
+#include "engine/zeroed_memory.h"
 
 namespace quillthorn::detail {
 namespace {
@@ -52,17 +54,54 @@ constexpr std::array<std::uint8_t, 256> symbol_table = [] {
 
 constexpr int symbol_of(char c) noexcept { return symbol_table[static_cast<unsigned char>(c)]; }
 
+// The bytes of the keys that can change the text: a bound on the states of
+// the automaton and of the part tries below.
+std::size_t changing_key_bytes() noexcept {
+    std::size_t bytes = 0;
+    for (const translation_entry& entry : translation_dict)
+        if (entry.key != entry.value) bytes += entry.key.size();
+    return bytes;
+}
+
+// Where the automaton keeps its tables: fresh memory, of which a few hundred
+// KiB are touched as it is built at start-up. Taken a 4 KiB page at a time,
+// that is a hundred page faults, which on a virtual machine can cost more
+// than the text's rendering; so the tables lie in one block, in one large
+// page where the system has them. (Should the bound ever fall short, the
+// rest comes from the heap.)
+class table_memory {
+public:
+    table_memory() : block_(size()), pool_(block_.data(), size()) {}
+    [[nodiscard]] std::pmr::memory_resource* resource() noexcept { return &pool_; }
+
+private:
+    static std::size_t size() noexcept {
+        // The goto rows of the automaton (twice, as it is renumbered) and of
+        // both part tries, and a few small arrays for each state, with room
+        // for the vectors' alignment.
+        const std::size_t states = changing_key_bytes() + 1;
+        const std::size_t bytes = states * (4 * sizeof(std::array<std::uint16_t, symbol_count>) + 64) + 4096;
+        return std::max(bytes, large_page_size);
+    }
+
+    zeroed_memory block_;
+    std::pmr::monotonic_buffer_resource pool_;
+};
+
 // An Aho-Corasick automaton over the keys that can change the text.
 struct key_automaton {
+    table_memory memory;  // first: the tables below live in it
+    std::pmr::memory_resource* tables = memory.resource();
+
     // The goto function, failure links folded in. While the keys are added
     // it is the trie, where 0 marks no child (the start state is no child).
-    std::vector<std::array<std::uint16_t, symbol_count>> next = {{}};
+    std::pmr::vector<std::array<std::uint16_t, symbol_count>> next{1, tables};
     // For each state: the row whose key ends there (-1: none); the next
     // state down its failure links where a key ends (0: none); and the
     // last row among all the keys that end at it, its own and theirs.
-    std::vector<int> own_row = {-1};
-    std::vector<std::uint16_t> key_link = {0};
-    std::vector<int> last_row_ending_here = {-1};
+    std::pmr::vector<int> own_row{1, -1, tables};
+    std::pmr::vector<std::uint16_t> key_link{1, 0, tables};
+    std::pmr::vector<int> last_row_ending_here{1, -1, tables};
 
     // The parts on either side of each space of each key that holds one,
     // in row order; bit i of a key_part_set stands for space_parts[i].
@@ -79,8 +118,17 @@ struct key_automaton {
     // the end backwards, the right parts from the start. A node holds the
     // parts whose text ends there (one text may stand at several spaces).
     struct part_trie {
-        std::vector<std::array<std::uint16_t, symbol_count>> next = {{}};  // 0: no child (the root is none)
-        std::vector<key_part_set> parts_here = {{}};
+        // Room for nodes as many as the bytes of the parts, so that the
+        // nodes are not copied as they are added.
+        part_trie(std::pmr::memory_resource* tables, std::size_t bytes) : next(tables), parts_here(tables) {
+            next.reserve(bytes + 1);
+            parts_here.reserve(bytes + 1);
+            next.emplace_back();
+            parts_here.emplace_back();
+        }
+
+        std::pmr::vector<std::array<std::uint16_t, symbol_count>> next;  // 0: no child (the root is none)
+        std::pmr::vector<key_part_set> parts_here;
 
         template <typename Iterator>
         void add(Iterator first, Iterator last, std::size_t index) {
@@ -112,14 +160,13 @@ struct key_automaton {
             return found;
         }
     };
-    part_trie left_parts;   // backwards
-    part_trie right_parts;  // forwards
+    part_trie left_parts{tables, changing_key_bytes()};   // backwards
+    part_trie right_parts{tables, changing_key_bytes()};  // forwards
 
     key_automaton() {
         // At most a state for each byte of the keys: reserved, so that the
         // states are not copied as they are added.
-        std::size_t key_bytes = 1;
-        for (const translation_entry& entry : translation_dict) key_bytes += entry.key.size();
+        const std::size_t key_bytes = changing_key_bytes() + 1;
         next.reserve(key_bytes);
         own_row.reserve(key_bytes);
         for (std::size_t row = 0; row < translation_dict.size(); ++row) {
@@ -145,6 +192,7 @@ struct key_automaton {
             }
         }
         if (next.size() > 0xFFFF || space_parts.size() > key_part_set{}.size()) std::abort();  // the table outgrew them
+        number_breadth_first();
         for (std::size_t i = 0; i < space_parts.size(); ++i) {
             const space_part& part = space_parts[i];
             if (part.left.empty() || part.right.empty()) std::abort();  // no key holds two spaces in a row
@@ -159,10 +207,10 @@ struct key_automaton {
         // Breadth-first, so that a state's failure state is done before it:
         // fill in the goto function, and link the keys ending at each state.
         const std::size_t states = next.size();
-        std::vector<std::uint16_t> failure(states, 0);
+        std::pmr::vector<std::uint16_t> failure(states, 0, tables);
         key_link.assign(states, 0);
         last_row_ending_here.assign(states, -1);
-        std::vector<std::uint16_t> queue;
+        std::pmr::vector<std::uint16_t> queue(tables);
         queue.reserve(states);
         queue.push_back(0);
         for (std::size_t head = 0; head < queue.size(); ++head) {
@@ -188,6 +236,34 @@ struct key_automaton {
                 }
             }
         }
+    }
+
+    // Numbers the trie's states breadth-first: the states near the start,
+    // which nearly every text visits, then lie together, in memory that
+    // stays in cache between words, where in the order of the keys they lay
+    // far apart.
+    void number_breadth_first() {
+        const std::size_t states = next.size();
+        std::pmr::vector<std::uint16_t> order(tables);  // old numbers, breadth-first
+        std::pmr::vector<std::uint16_t> number(states, 0, tables);  // new numbers, by old
+        order.reserve(states);
+        order.push_back(0);
+        for (std::size_t head = 0; head < order.size(); ++head) {
+            for (const std::uint16_t child : next[order[head]]) {
+                if (child == 0) continue;
+                number[child] = static_cast<std::uint16_t>(order.size());
+                order.push_back(child);
+            }
+        }
+        std::pmr::vector<std::array<std::uint16_t, symbol_count>> renumbered(states, tables);
+        std::pmr::vector<int> rows(states, -1, tables);
+        for (std::size_t state = 0; state < states; ++state) {
+            const std::array<std::uint16_t, symbol_count>& children = next[order[state]];
+            for (std::size_t s = 0; s < symbol_count; ++s) renumbered[state][s] = number[children[s]];
+            rows[state] = own_row[order[state]];
+        }
+        next = std::move(renumbered);
+        own_row = std::move(rows);
     }
 
     // The smallest row index >= from whose key occurs in text, or -1.

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/phrase_pass.h"
@@ -70,8 +72,16 @@ private:
     std::mt19937 random_;
 };
 
+// Whether a key that rewrites something occurs in text, the plain way.
+bool holds_changing_key(std::string_view text) {
+    return std::any_of(translation_dict.begin(), translation_dict.end(), [&](const quillthorn::translation_entry& row) {
+        return row.key != row.value && text.find(row.key) != std::string_view::npos;
+    });
+}
+
 // The fast phrase pass, and its shortcut for texts in which no key occurs:
-// where it gives parts, the pass leaves the text as it is, with those parts.
+// the shortcut gives parts exactly where no key occurs, and then the pass
+// leaves the text as it is, with those parts.
 TEST(Equivalence, FastPhrasePassMatchesTheRowByRowScan) {
     text_generator generate(1);
     int unchanged = 0;
@@ -80,6 +90,7 @@ TEST(Equivalence, FastPhrasePassMatchesTheRowByRowScan) {
         const quillthorn::detail::phrased_text phrased = quillthorn::detail::apply_phrases_with_parts(piece);
         ASSERT_EQ(phrased.text, quillthorn::detail::phrase_pass_reference(piece)) << "piece: \"" << piece << '"';
         const auto shortcut = quillthorn::detail::key_parts_if_no_key(piece);
+        ASSERT_EQ(shortcut.has_value(), !holds_changing_key(piece)) << "piece: \"" << piece << '"';
         if (!shortcut) continue;
         ++unchanged;
         ASSERT_EQ(phrased.text, piece);

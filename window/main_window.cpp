@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QByteArray>
+#include <QChar>
 #include <QClipboard>
 #include <QColor>
 #include <QFont>
@@ -17,6 +19,8 @@
 #include <QTextDocument>
 #include <QtMath>
 
+#include <algorithm>
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -188,6 +192,40 @@ void announce_contents(std::initializer_list<text_area*> areas)
 
 }  // namespace
 
+std::string utf8_of(QStringView text)
+{
+    // The length first, so that the string is made once at its size; then
+    // the toolkit's own conversion, a piece at a time, never cutting a
+    // surrogate pair.
+    std::size_t length = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80)
+            length += 1;
+        else if (c < 0x800)
+            length += 2;
+        else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            length += 4;
+            ++i;
+        } else if (QChar::isSurrogate(c))
+            length += 1;  // "?"
+        else
+            length += 3;
+    }
+    std::string utf8;
+    utf8.reserve(length);
+    constexpr qsizetype piece = 64 * 1024;
+    for (qsizetype from = 0; from < text.size();) {
+        qsizetype to = std::min(text.size(), from + piece);
+        if (to < text.size() && text[to - 1].isHighSurrogate() && text[to].isLowSurrogate())
+            --to;
+        const QByteArray part = text.sliced(from, to - from).toUtf8();
+        utf8.append(part.constData(), static_cast<std::size_t>(part.size()));
+        from = to;
+    }
+    return utf8;
+}
+
 QString trim_white_space(QString text)
 {
     // QChar::isSpace holds for exactly the code points with the Unicode
@@ -289,7 +327,7 @@ void on_translate_click()
                                  QStringLiteral("Please enter text to translate."));
             return;
         }
-        input = trimmed.toStdString();
+        input = utf8_of(trimmed);
     }
     std::string utf8 = translate_to_early_modern_english(input);
     input = std::string();

@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
+#include <QStringView>
 #include <QWidget>
+
+#include <string>
 
 #include "window/text_area.h"
 
@@ -52,6 +55,14 @@ void clear_text();
 // system clipboard. With nothing but white space in the output it shows the
 // modal "Info" box and leaves the clipboard as it was.
 void copy_to_clipboard();
+
+// `text` in UTF-8, byte for byte as QString::toUtf8 gives it (a surrogate
+// without its partner becomes "?"), in a string of exactly its length: for a
+// book, the engine's input, where toUtf8 would set aside three bytes for
+// each character.
+//
+// Example: utf8_of(u"thou\u00e6") == "thou\xc3\xa6"
+[[nodiscard]] std::string utf8_of(QStringView text);
 
 // `text` without Unicode white space (line breaks included) at either end.
 //

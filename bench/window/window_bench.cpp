@@ -116,6 +116,15 @@ void start_with(const QString& input)
     paint({input_text_area, output_text_area});
 }
 
+// The time from pressing `key` with `modifiers` in `area` until it is painted.
+double time_key(QPlainTextEdit* area, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    return elapsed_ms([=] {
+        QTest::keyClick(area, key, modifiers);
+        paint({area});
+    });
+}
+
 void click_translate()
 {
     QTest::mouseClick(translate_button, Qt::LeftButton);
@@ -172,22 +181,13 @@ int main(int argc, char* argv[])
     for (int run = 0; run < runs; ++run) {
         start_with(input);
         click_translate();
-        end.push_back(elapsed_ms([] {
-            QTest::keyClick(output_text_area, Qt::Key_End, Qt::ControlModifier);
-            paint({output_text_area});
-        }));
+        end.push_back(time_key(output_text_area, Qt::Key_End, Qt::ControlModifier));
         copy.push_back(elapsed_ms([] {
             QTest::mouseClick(copy_button, Qt::LeftButton);
             QApplication::processEvents();
         }));
-        typing.push_back(elapsed_ms([] {
-            QTest::keyClick(output_text_area, Qt::Key_A);
-            paint({output_text_area});
-        }));
-        undo.push_back(elapsed_ms([] {
-            QTest::keyClick(output_text_area, Qt::Key_Z, Qt::ControlModifier);
-            paint({output_text_area});
-        }));
+        typing.push_back(time_key(output_text_area, Qt::Key_A));
+        undo.push_back(time_key(output_text_area, Qt::Key_Z, Qt::ControlModifier));
         resize.push_back(elapsed_ms([run] {
             root->resize(run % 2 == 0 ? QSize(900, 750) : QSize(700, 600));
             QApplication::processEvents();
@@ -237,18 +237,9 @@ int main(int argc, char* argv[])
             }
             QTest::keyClick(input_text_area, Qt::Key_Home, Qt::ControlModifier);
             paint({input_text_area});
-            input_end.push_back(elapsed_ms([] {
-                QTest::keyClick(input_text_area, Qt::Key_End, Qt::ControlModifier);
-                paint({input_text_area});
-            }));
-            input_typing.push_back(elapsed_ms([] {
-                QTest::keyClick(input_text_area, Qt::Key_A);
-                paint({input_text_area});
-            }));
-            input_undo.push_back(elapsed_ms([] {
-                QTest::keyClick(input_text_area, Qt::Key_Z, Qt::ControlModifier);
-                paint({input_text_area});
-            }));
+            input_end.push_back(time_key(input_text_area, Qt::Key_End, Qt::ControlModifier));
+            input_typing.push_back(time_key(input_text_area, Qt::Key_A));
+            input_undo.push_back(time_key(input_text_area, Qt::Key_Z, Qt::ControlModifier));
             translate.push_back(elapsed_ms(click_translate));
             delete_all.push_back(elapsed_ms([] {
                 QTest::keyClick(input_text_area, Qt::Key_A, Qt::ControlModifier);

@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -802,6 +804,36 @@ private Q_SLOTS:
         // Invisible, but not white space: kept.
         for (const QString& kept : {QStringLiteral("\u200b"), QStringLiteral("\ufeff"), QStringLiteral("\u180e")})
             QCOMPARE(trim_white_space(QLatin1Char(' ') + kept + QLatin1Char(' ')), kept);
+    }
+
+    // What Translate hands the engine is the toolkit's UTF-8, byte for byte,
+    // in a string of exactly its length, whatever falls where the text is
+    // converted piece by piece (every 65,536 characters).
+    void utf8_of_gives_the_toolkits_utf8_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QChar high(0xD83D);
+        const QChar low(0xDE00);
+        const QString piece = QString(65'535, QLatin1Char('a'));
+        QTest::newRow("empty") << QString();
+        QTest::newRow("one to four bytes") << QStringLiteral("aæ€😀");
+        QTest::newRow("surrogates without their partners") << QString(low) + QLatin1Char('a') + high + high;
+        QTest::newRow("a pair across a piece's end") << piece + high + low + QStringLiteral("b");
+        QTest::newRow("a lone high surrogate at a piece's end") << piece + high + QStringLiteral("b");
+        QTest::newRow("a lone low surrogate after a piece") << piece + QLatin1Char('a') + low;
+        QString long_text;
+        while (long_text.size() < 300'000)
+            long_text += QStringLiteral("Ye olde æsc жук 漢字 😀 ");
+        QTest::newRow("several pieces of every length") << long_text;
+    }
+
+    void utf8_of_gives_the_toolkits_utf8()
+    {
+        QFETCH(QString, text);
+        const std::string utf8 = utf8_of(text);
+        const QByteArray expected = text.toUtf8();
+        QVERIFY(utf8 == std::string_view(expected.constData(), static_cast<std::size_t>(expected.size())));
+        QVERIFY(utf8.capacity() <= utf8.size() + 64);
     }
 
     // A paste far larger than anyone types: the window keeps working and the
