@@ -9,6 +9,7 @@
 set(CPACK_GENERATOR NSIS ZIP)
 # Both packages hold every component, in one folder.
 set(CPACK_MONOLITHIC_INSTALL ON)
+unset(CPACK_COMPONENTS_ALL)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Quillthorn)
 set(CPACK_NSIS_DISPLAY_NAME Quillthorn)
 set(CPACK_NSIS_PACKAGE_NAME Quillthorn)
