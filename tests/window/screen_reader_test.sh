@@ -60,7 +60,7 @@ EOF
 start_xvfb 1280x1024
 start_window_manager
 speech-dispatcher --run-single --timeout 0 --config-dir "$work/speech" >"$work/speech.log" 2>&1 &
-started_pids+=($!)
+remember_started $!
 wait_for 20 test -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" ||
     { cat "$work/speech.log" >&2; fail "speech-dispatcher did not start"; }
 
@@ -89,7 +89,7 @@ keys() { timeout 30 xdotool key --delay 100 "$@" || fail "xdotool could not pres
 type_text() { timeout 60 xdotool type --delay 60 "$1" || fail "xdotool could not type \"$1\""; }
 
 orca --debug-file="$work/orca.log" >"$work/orca.out" 2>&1 &
-started_pids+=($!)
+remember_started $!
 heard "Screen reader on."
 
 # The program finds the screen reader on the accessibility bus, as it would

@@ -3,7 +3,10 @@
 # server. Source it; it sets `work` and XDG_RUNTIME_DIR.
 
 work=$(mktemp -d)
-started_pids=()
+# What the test started, as "PID START": the process's start time (in clock
+# ticks since boot) tells it from a later process given the same number once
+# it has ended, as happens within minutes on a busy machine.
+started=()
 # The sockets of what the test starts (a display, a session's services)
 # live in the scratch directory.
 export XDG_RUNTIME_DIR=$work/runtime
@@ -18,22 +21,38 @@ if [[ -n ${QUILLTHORN_TEST_SESSION_BUS:-} ]]; then
     dbus-update-activation-environment XDG_RUNTIME_DIR HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME \
         GSETTINGS_BACKEND
 fi
-# Whether process PID has ended (it may wait, a zombie, to be reaped).
+# start_time PID: the process's start time, or nothing once it has ended.
+start_time() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+    stat=${stat##*) }
+    # Field 22 of the line; the 20th after the command's name.
+    awk '{ print $20 }' <<<"$stat"
+}
+# remember_started PID: has cleanup end the process.
+remember_started() {
+    started+=("$1 $(start_time "$1")")
+}
+# Whether process PID, started at START, has ended (it may wait, a zombie, to
+# be reaped), or another process now has its number.
 ended() {
-    local state
+    local state now
     state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null) || return 0
-    [[ ${state%% *} == Z ]]
+    now=$(start_time "$1")
+    [[ ${state%% *} == Z || $now != "$2" ]]
 }
 # Ends what was started, last first, and removes the scratch directory; what
-# does not end within five seconds of being asked is killed. Ending the X
-# server also ends xclip, which stays to serve its selection.
+# does not end within five seconds of being asked is killed. A process that
+# has already ended is left alone, and so is whatever now has its number.
+# Ending the X server also ends xclip, which stays to serve its selection.
 cleanup() {
     set +e
-    local i pid
-    for ((i = ${#started_pids[@]} - 1; i >= 0; i--)); do
-        pid=${started_pids[i]}
+    local i pid since
+    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+        read -r pid since <<<"${started[i]}"
+        ended "$pid" "$since" && continue
         kill "$pid" 2>/dev/null
-        wait_for 5 ended "$pid" || kill -KILL "$pid" 2>/dev/null
+        wait_for 5 ended "$pid" "$since" || { ended "$pid" "$since" || kill -KILL "$pid" 2>/dev/null; }
         wait "$pid" 2>/dev/null
     done
     rm -rf "$work"
@@ -85,9 +104,10 @@ wait_for() {
 # free display itself and writes its number once it is ready.
 start_xvfb() {
     Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -dpi 96 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    started_pids+=($!)
+    remember_started $!
     wait_for 20 test -s "$work/display" || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
     export DISPLAY=":$(head -n 1 "$work/display")"
+    xdpyinfo >/dev/null 2>&1 || { cat "$work/xvfb.log" >&2; fail "Xvfb started on $DISPLAY but does not answer there"; }
 }
 
 # start_window_manager: starts xfwm4, a window manager that frames each window
@@ -97,7 +117,7 @@ start_xvfb() {
 # accessibility bus, so that a screen reader there hears the program alone.
 start_window_manager() {
     NO_AT_BRIDGE=1 xfwm4 --compositor=off --sm-client-disable >"$work/window_manager.log" 2>&1 &
-    started_pids+=($!)
+    remember_started $!
     wait_for 20 eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
         { cat "$work/window_manager.log" >&2; fail "xfwm4 did not start"; }
 }
@@ -120,7 +140,7 @@ frame_geometry() {
 start_program() {
     "$1" >"$work/program.log" 2>&1 &
     program_pid=$!
-    started_pids+=("$program_pid")
+    remember_started "$program_pid"
 }
 
 # The window's X id once it is shown; fails if the program ends first.

@@ -21,7 +21,7 @@ export WAYLAND_DISPLAY=quillthorn-test
 # needs no graphics hardware.
 weston --backend=headless-backend.so --use-pixman --width=1280 --height=1024 --socket="$WAYLAND_DISPLAY" \
     --idle-time=0 --debug >"$work/weston.log" 2>&1 &
-started_pids+=($!)
+remember_started $!
 wait_for 20 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || { cat "$work/weston.log" >&2; fail "weston did not start"; }
 
 # The client's side of the protocol, to see the window's title set.
