@@ -95,6 +95,11 @@ struct key_automaton {
 
     // The goto function, failure links folded in. While the keys are added
     // it is the trie, where 0 marks no child (the start state is no child).
+    // Once built, a move into a state where a key ends (its own, or one down
+    // its failure links) carries key_ends beside the state's number, so that
+    // a scan learns it without a second lookup.
+    static constexpr std::uint16_t key_ends = 0x8000;
+    static constexpr std::uint16_t state_bits = key_ends - 1;
     std::pmr::vector<std::array<std::uint16_t, symbol_count>> next{1, tables};
     // For each state: the row whose key ends there (-1: none); the next
     // state down its failure links where a key ends (0: none); and the
@@ -111,8 +116,8 @@ struct key_automaton {
         std::string_view right;
     };
     std::vector<space_part> space_parts;
-    // The parts with rows from r on start at first_part_of_row[r].
-    std::array<std::size_t, translation_dict_size + 1> first_part_of_row{};
+    // The parts of the keys of rows r and later.
+    std::array<key_part_set, translation_dict_size + 1> parts_from_row{};
 
     // Part texts in a trie, read from one end of a text: the left parts from
     // the end backwards, the right parts from the start. A node holds the
@@ -191,7 +196,7 @@ struct key_automaton {
                                        key.substr(space + 1, right_end - space - 1)});
             }
         }
-        if (next.size() > 0xFFFF || space_parts.size() > key_part_set{}.size()) std::abort();  // the table outgrew them
+        if (next.size() > key_ends || space_parts.size() > key_part_set{}.size()) std::abort();  // the table outgrew them
         number_breadth_first();
         for (std::size_t i = 0; i < space_parts.size(); ++i) {
             const space_part& part = space_parts[i];
@@ -199,10 +204,9 @@ struct key_automaton {
             left_parts.add(part.left.rbegin(), part.left.rend(), i);
             right_parts.add(part.right.begin(), part.right.end(), i);
         }
-        for (std::size_t row = 0, part = 0; row <= translation_dict_size; ++row) {
-            while (part < space_parts.size() && static_cast<std::size_t>(space_parts[part].row) < row) ++part;
-            first_part_of_row[row] = part;
-        }
+        for (std::size_t part = 0; part < space_parts.size(); ++part)
+            for (std::size_t row = 0; row <= static_cast<std::size_t>(space_parts[part].row); ++row)
+                parts_from_row[row].set(part);
 
         // Breadth-first, so that a state's failure state is done before it:
         // fill in the goto function, and link the keys ending at each state.
@@ -236,6 +240,9 @@ struct key_automaton {
                 }
             }
         }
+        for (std::array<std::uint16_t, symbol_count>& children : next)
+            for (std::uint16_t& child : children)
+                if (last_row_ending_here[child] >= 0) child |= key_ends;
     }
 
     // Numbers the trie's states breadth-first: the states near the start,
@@ -271,8 +278,9 @@ struct key_automaton {
         int best = -1;
         std::size_t state = 0;
         for (char c : text) {
-            state = next[state][symbol_of(c)];
-            if (last_row_ending_here[state] < from) continue;
+            const std::uint16_t move = next[state][symbol_of(c)];
+            state = move & state_bits;
+            if ((move & key_ends) == 0 || last_row_ending_here[state] < from) continue;
             for (std::size_t t = own_row[state] >= 0 ? state : key_link[state]; t != 0; t = key_link[t]) {
                 const int row = own_row[t];
                 if (row >= from && (best < 0 || row < best)) best = row;
@@ -282,13 +290,23 @@ struct key_automaton {
         return best;
     }
 
+    // Whether a key occurs in text: one lookup a byte, which most words,
+    // holding no key, take to the end.
+    [[nodiscard]] bool any_key_in(std::string_view text) const noexcept {
+        std::uint16_t move = 0;
+        for (char c : text) {
+            move = next[move][symbol_of(c)];
+            if ((move & key_ends) != 0) return true;
+        }
+        return false;
+    }
+
     // Records which key parts text ends and starts with, for the spaces of
     // rows first_row to last_row (the rows during which text is current).
     void mark_parts(std::string_view text, int first_row, int last_row, key_part_set& ends,
                     key_part_set& starts) const noexcept {
-        const std::size_t first = first_part_of_row[static_cast<std::size_t>(first_row)];
-        const std::size_t last = first_part_of_row[static_cast<std::size_t>(last_row) + 1];
-        const key_part_set rows = last == first ? key_part_set{} : ~key_part_set{} >> (128 - (last - first)) << first;
+        const key_part_set rows = parts_from_row[static_cast<std::size_t>(first_row)] &
+                                  ~parts_from_row[static_cast<std::size_t>(last_row) + 1];
         ends |= left_parts.starting(text.rbegin(), text.rend()) & rows;
         starts |= right_parts.starting(text.begin(), text.end()) & rows;
     }
@@ -336,7 +354,7 @@ std::string run_exact(std::string_view input, Observer observe) {
 
 std::optional<key_parts> key_parts_if_no_key(std::string_view text) {
     const key_automaton& keys = automaton();
-    if (keys.first_row_from(text, 0) >= 0) return std::nullopt;
+    if (keys.any_key_in(text)) return std::nullopt;
     key_parts parts;
     keys.mark_parts(text, 0, static_cast<int>(translation_dict.size()) - 1, parts.ends, parts.starts);
     return parts;

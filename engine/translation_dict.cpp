@@ -333,6 +333,34 @@ constexpr std::array<std::uint16_t, index_slots> build_index() {
 
 constexpr auto key_index = build_index();
 
+// Most words the word pass looks up are no key. Before hashing, a word is
+// checked against the keys' lengths and their first and last bytes: a bit
+// for each last byte, by length and first byte. Lengths past the table, and
+// bytes other than small letters, are not filtered.
+constexpr std::size_t longest_filtered = 31;
+
+constexpr bool filtered_byte(char c) noexcept { return c >= 'a' && c <= 'z'; }
+
+constexpr std::array<std::uint32_t, (longest_filtered + 1) * 26> build_ends() {
+    std::array<std::uint32_t, (longest_filtered + 1) * 26> ends{};
+    for (const translation_entry& row : rows) {
+        const std::string_view key = row.key;
+        if (key.size() > longest_filtered || !filtered_byte(key.front()) || !filtered_byte(key.back())) continue;
+        ends[key.size() * 26 + static_cast<std::size_t>(key.front() - 'a')] |= std::uint32_t{1} << (key.back() - 'a');
+    }
+    return ends;
+}
+
+constexpr auto key_ends = build_ends();
+
+// False only where no key has the length and the first and last bytes of
+// the text.
+constexpr bool may_be_key(std::string_view text) noexcept {
+    if (text.empty() || text.size() > longest_filtered || !filtered_byte(text.front()) || !filtered_byte(text.back()))
+        return true;
+    return (key_ends[text.size() * 26 + static_cast<std::size_t>(text.front() - 'a')] >> (text.back() - 'a') & 1) != 0;
+}
+
 constexpr bool keys_are_unique() {
     for (std::size_t i = 0; i < rows.size(); ++i)
         for (std::size_t j = i + 1; j < rows.size(); ++j)
@@ -344,18 +372,19 @@ static_assert(keys_are_unique(), "every key names exactly one row");
 constexpr bool contractions_are_keys() {
     for (std::string_view form : contraction_forms) {
         bool found = false;
-        for (const translation_entry& row : rows) found = found || row.key == form;
+        for (const translation_entry& row : rows) found = found || (row.key == form && row.value != form);
         if (!found || form.find('\'') == std::string_view::npos) return false;
     }
     return true;
 }
-static_assert(contractions_are_keys(), "every contraction form is the key of a row, with an apostrophe");
+static_assert(contractions_are_keys(), "every contraction form is the key of a row that changes it, with an apostrophe");
 
 }  // namespace
 
 const std::array<translation_entry, translation_dict_size> translation_dict = rows;
 
 int find_translation_row(std::string_view key) noexcept {
+    if (!may_be_key(key)) return -1;
     std::size_t slot = hash_key(key) & (index_slots - 1);
     while (key_index[slot] != 0) {
         const int row = key_index[slot] - 1;

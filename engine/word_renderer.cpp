@@ -80,15 +80,13 @@ void write_tokens(std::string_view phrased, std::string& out) {
 const word_renderer::rendering& word_renderer::render(std::string_view words) {
     rendered_.text.clear();
     rendered_.parts = {};
-    // Most words hold no apostrophe, so no contraction form (each has one),
-    // and no key: the phrase pass leaves them as they are, and the word pass
-    // alone renders them.
-    if (words.find('\'') == std::string_view::npos) {
-        if (const std::optional<key_parts> parts = key_parts_if_no_key(words)) {
-            rendered_.parts = *parts;
-            write_tokens(words, rendered_.text);
-            return rendered_;
-        }
+    // Most words hold no key, and so no contraction form either (each is a
+    // key that changes the text): the contraction pass and the phrase pass
+    // leave them as they are, and the word pass alone renders them.
+    if (const std::optional<key_parts> parts = key_parts_if_no_key(words)) {
+        rendered_.parts = *parts;
+        write_tokens(words, rendered_.text);
+        return rendered_;
     }
     // A contraction counts where no word character stands next to it.
     contracted_.clear();

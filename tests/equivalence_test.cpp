@@ -149,6 +149,8 @@ TEST(Equivalence, PhrasesAcrossWords) {
         "How are you? How are you doing?", "Good morning Good night", "Everything is fine", "Nothing is certain",
         "Do you want to go?", "I can't wait", "It doesn't matter", "I'm so tired", "Let's go", "Be careful",
         "Happy New Year", "See you later", "Take care Good luck", "I love this I hate this",
+        // Apostrophes in words that hold no key, and contraction forms inside words.
+        "o'clock rock'n'roll 'tis ne'er", "Don't xcan't can'tx can't' 'won't I'dI'd",
     };
     for (const char* piece : pieces) {
         EXPECT_EQ(quillthorn::translate_to_early_modern_english(piece), quillthorn::detail::reference_translate(piece))

@@ -87,6 +87,31 @@ TEST(TranslationDict, LooksUpExactKeys) {
     }
 }
 
+// The lookup's shortcuts (the filter on length and end bytes, the index)
+// against a scan of every row: each key, and texts a byte away from one.
+TEST(TranslationDict, LookupAgreesWithAScanOfTheRows) {
+    const auto scan = [](std::string_view text) {
+        for (std::size_t i = 0; i < translation_dict.size(); ++i)
+            if (translation_dict[i].key == text) return static_cast<int>(i);
+        return -1;
+    };
+    std::set<std::string> texts = {"", "a", "z", "I", "?", "'", std::string(31, 'a'), std::string(40, 'y')};
+    for (const auto& row : translation_dict) {
+        const std::string key(row.key);
+        texts.insert(key);
+        texts.insert(key.substr(1));
+        texts.insert(key.substr(0, key.size() - 1));
+        for (char c = 'a'; c <= 'z'; ++c) {
+            texts.insert(c + key.substr(1));
+            texts.insert(key.substr(0, key.size() - 1) + c);
+            texts.insert(key + c);
+            texts.insert(c + key);
+        }
+        texts.insert(std::string(1, static_cast<char>(key[0] ^ 0x20)) + key.substr(1));
+    }
+    for (const std::string& text : texts) ASSERT_EQ(quillthorn::find_translation_row(text), scan(text)) << text;
+}
+
 TEST(TranslationDict, KeepsTheRowOrderThatRenderingsDependOn) {
     const std::pair<const char*, const char*> earlier_later[] = {
         {"you", "your"}, {"you", "thank you"}, {"you", "young"}, {"man", "woman"},
