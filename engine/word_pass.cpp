@@ -1,6 +1,7 @@
 #include <array>
 
 #include "engine/word_pass.h"
+#include "engine/alphabet.h"
 #include "engine/translation_dict.h"
 #include "engine/unicode_text.h"
 
@@ -11,17 +12,29 @@ constexpr char ascii_lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? stat
 constexpr char ascii_upper(char c) noexcept { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 constexpr bool ascii_is_upper(char c) noexcept { return c >= 'A' && c <= 'Z'; }
 
+bool renders_as_itself(std::string_view word) {
+    word_shape shape;
+    for (std::size_t pos = 0; pos < word.size();) {
+        const unicode::decoded_char d = unicode::decode_utf8_fast(word, pos);
+        shape.add(d.code_point, unicode::char_flags(d.code_point));
+        pos += d.length;
+    }
+    return shape.renders_as_itself();
+}
+
+}  // namespace
+
 // For a word of ASCII letters the case rules reduce to: title-cased is a
 // capital followed by small letters only; upper-cased is capitals only; and
 // every table value a lower-case word can reach is ASCII lower case.
 bool append_ascii_word(std::string_view word, std::string& out) {
-    constexpr std::size_t longest = 64;  // longer words go through translate_word
-    if (word.size() > longest) return false;
+    constexpr std::size_t longest = 64;  // longer words go the general way
+    if (word.empty() || word.size() > longest) return false;
     char lower[longest];
     std::size_t capitals = 0;
     for (std::size_t i = 0; i < word.size(); ++i) {
         const char c = word[i];
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+        if (!alphabet::is_ascii_letter(c)) return false;
         capitals += ascii_is_upper(c) ? 1 : 0;
         lower[i] = ascii_lower(c);
     }
@@ -37,18 +50,6 @@ bool append_ascii_word(std::string_view word, std::string& out) {
     }
     return true;
 }
-
-bool renders_as_itself(std::string_view word) {
-    word_shape shape;
-    for (std::size_t pos = 0; pos < word.size();) {
-        const unicode::decoded_char d = unicode::decode_utf8_fast(word, pos);
-        shape.add(d.code_point, unicode::char_flags(d.code_point));
-        pos += d.length;
-    }
-    return shape.renders_as_itself();
-}
-
-}  // namespace
 
 std::string translate_word(std::string_view word) {
     std::string lower = unicode::to_lower(word);

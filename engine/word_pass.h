@@ -20,6 +20,12 @@ namespace quillthorn::detail {
 // ASCII letters and for the words that word_shape shows come back unchanged.
 void append_translated_word(std::string_view word, std::string& out);
 
+// The same for a word of ASCII letters only, of at most 64: false, with
+// nothing appended, for any other word (empty, longer, or with another byte).
+// Example: append_ascii_word("Hello", out) appends "Hail" and is true;
+// append_ascii_word("it's", out) is false.
+[[nodiscard]] bool append_ascii_word(std::string_view word, std::string& out);
+
 // What the word pass does with a word token, gathered a character at a time
 // from char_flags, where it is certain without looking at the table of
 // words: a token with a character that is no letter is kept as it is, and so

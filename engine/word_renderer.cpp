@@ -31,6 +31,8 @@ wide_char wide_char_at(std::string_view text, std::size_t pos) {
 // The word pass and the rejoin step over text after the phrase pass: tokens
 // joined by single spaces, the question mark glued to what comes before it.
 void write_tokens(std::string_view phrased, std::string& out) {
+    // Most words are one token of ASCII letters.
+    if (out.empty() && append_ascii_word(phrased, out)) return;
     std::size_t pos = 0;
     while (pos < phrased.size()) {
         const char c = phrased[pos];

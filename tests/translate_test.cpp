@@ -11,6 +11,7 @@
 #include "engine/reference.h"
 #include "engine/word_pass.h"
 #include "engine/translate.h"
+#include "engine/translation_dict.h"
 #include "engine/unicode_text.h"
 #include "engine/utf8.h"
 
@@ -125,6 +126,38 @@ TEST(TranslateWord, RestoresCasePatterns) {
     EXPECT_EQ(quillthorn::unicode::capitalize("\u01c6EMAL"), "\u01c5emal");
     EXPECT_EQ(quillthorn::unicode::capitalize("\u03a3\u03a3"), "\u03a3\u03c2");
     EXPECT_EQ(quillthorn::unicode::to_lower("\u039f\u0394\u039f\u03a3"), "\u03bf\u03b4\u03bf\u03c2");
+}
+
+// The shortcut for words of ASCII letters against the general form, on each
+// key in each case pattern and a few words that are none; anything but ASCII
+// letters is left to the general form, with nothing written.
+TEST(TranslateWord, AsciiShortcutAgreesWithTheGeneralForm) {
+    using quillthorn::detail::append_ascii_word;
+    using quillthorn::detail::translate_word;
+    std::vector<std::string> words = {"xyzzy", "Xyzzy", "XYZZY", "McDonald", "a", "Q", std::string(64, 'b')};
+    for (const auto& row : quillthorn::translation_dict) {
+        std::string word(row.key);
+        if (word.find_first_of(" '?") != std::string::npos) continue;
+        words.push_back(word);
+        for (char& c : word) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        words.push_back(word);
+        for (std::size_t i = 1; i < word.size(); ++i) word[i] = static_cast<char>(word[i] + 32);
+        words.push_back(word);
+        word[word.size() - 1] = static_cast<char>(word.back() - 32);
+        words.push_back(word);
+    }
+    for (const std::string& word : words) {
+        std::string out = "x";
+        ASSERT_TRUE(append_ascii_word(word, out)) << word;
+        EXPECT_EQ(out, "x" + translate_word(word)) << word;
+    }
+    for (const std::string_view word : {"", "it's", "you2", "caf\u00e9", "why?", "a_b"}) {
+        std::string out = "x";
+        EXPECT_FALSE(append_ascii_word(word, out)) << word;
+        EXPECT_EQ(out, "x") << word;
+    }
+    std::string out;
+    EXPECT_FALSE(append_ascii_word(std::string(65, 'b'), out));
 }
 
 TEST(Unicode, WordCharacters) {
