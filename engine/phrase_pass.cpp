@@ -174,20 +174,19 @@ struct key_automaton {
         const std::size_t key_bytes = changing_key_bytes() + 1;
         next.reserve(key_bytes);
         own_row.reserve(key_bytes);
+        // The trie is built a byte at a time across all keys, their first
+        // bytes, then their second ones, and so on: its states are numbered
+        // breadth-first as they are made. The states near the start, which
+        // nearly every text visits, then lie together, in memory that stays
+        // in cache between words.
+        std::pmr::vector<std::size_t> rows(tables);    // the keys that change the text
+        std::pmr::vector<std::uint16_t> at(tables);    // the state each has reached
+        std::size_t longest = 0;
         for (std::size_t row = 0; row < translation_dict.size(); ++row) {
             const std::string_view key = translation_dict[row].key;
             if (key == translation_dict[row].value) continue;  // rewrites nothing
-            std::size_t state = 0;
-            for (char c : key) {
-                const std::size_t s = static_cast<std::size_t>(symbol_of(c));
-                if (next[state][s] == 0) {
-                    next[state][s] = static_cast<std::uint16_t>(next.size());
-                    next.emplace_back();
-                    own_row.push_back(-1);
-                }
-                state = next[state][s];
-            }
-            own_row[state] = static_cast<int>(row);
+            rows.push_back(row);
+            longest = std::max(longest, key.size());
             for (std::size_t space = key.find(' '); space != std::string_view::npos; space = key.find(' ', space + 1)) {
                 const std::size_t left_space = key.rfind(' ', space - 1);
                 const std::size_t left_begin = left_space == std::string_view::npos ? 0 : left_space + 1;
@@ -196,17 +195,34 @@ struct key_automaton {
                                        key.substr(space + 1, right_end - space - 1)});
             }
         }
-        if (next.size() > key_ends || space_parts.size() > key_part_set{}.size()) std::abort();  // the table outgrew them
-        number_breadth_first();
+        at.assign(rows.size(), 0);
+        for (std::size_t depth = 0; depth < longest; ++depth) {
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                const std::string_view key = translation_dict[rows[i]].key;
+                if (depth >= key.size()) continue;
+                const std::size_t s = static_cast<std::size_t>(symbol_of(key[depth]));
+                if (next[at[i]][s] == 0) {
+                    if (next.size() == key_ends) std::abort();  // the table outgrew the state numbers
+                    next[at[i]][s] = static_cast<std::uint16_t>(next.size());
+                    next.emplace_back();
+                    own_row.push_back(-1);
+                }
+                at[i] = next[at[i]][s];
+                if (depth + 1 == key.size()) own_row[at[i]] = static_cast<int>(rows[i]);
+            }
+        }
+        if (space_parts.size() > key_part_set{}.size()) std::abort();  // the table outgrew the part sets
         for (std::size_t i = 0; i < space_parts.size(); ++i) {
             const space_part& part = space_parts[i];
             if (part.left.empty() || part.right.empty()) std::abort();  // no key holds two spaces in a row
             left_parts.add(part.left.rbegin(), part.left.rend(), i);
             right_parts.add(part.right.begin(), part.right.end(), i);
         }
-        for (std::size_t part = 0; part < space_parts.size(); ++part)
-            for (std::size_t row = 0; row <= static_cast<std::size_t>(space_parts[part].row); ++row)
-                parts_from_row[row].set(part);
+        for (std::size_t row = translation_dict_size, part = space_parts.size(); row-- > 0;) {
+            parts_from_row[row] = parts_from_row[row + 1];
+            for (; part > 0 && static_cast<std::size_t>(space_parts[part - 1].row) == row; --part)
+                parts_from_row[row].set(part - 1);
+        }
 
         // Breadth-first, so that a state's failure state is done before it:
         // fill in the goto function, and link the keys ending at each state.
@@ -243,34 +259,6 @@ struct key_automaton {
         for (std::array<std::uint16_t, symbol_count>& children : next)
             for (std::uint16_t& child : children)
                 if (last_row_ending_here[child] >= 0) child |= key_ends;
-    }
-
-    // Numbers the trie's states breadth-first: the states near the start,
-    // which nearly every text visits, then lie together, in memory that
-    // stays in cache between words, where in the order of the keys they lay
-    // far apart.
-    void number_breadth_first() {
-        const std::size_t states = next.size();
-        std::pmr::vector<std::uint16_t> order(tables);  // old numbers, breadth-first
-        std::pmr::vector<std::uint16_t> number(states, 0, tables);  // new numbers, by old
-        order.reserve(states);
-        order.push_back(0);
-        for (std::size_t head = 0; head < order.size(); ++head) {
-            for (const std::uint16_t child : next[order[head]]) {
-                if (child == 0) continue;
-                number[child] = static_cast<std::uint16_t>(order.size());
-                order.push_back(child);
-            }
-        }
-        std::pmr::vector<std::array<std::uint16_t, symbol_count>> renumbered(states, tables);
-        std::pmr::vector<int> rows(states, -1, tables);
-        for (std::size_t state = 0; state < states; ++state) {
-            const std::array<std::uint16_t, symbol_count>& children = next[order[state]];
-            for (std::size_t s = 0; s < symbol_count; ++s) renumbered[state][s] = number[children[s]];
-            rows[state] = own_row[order[state]];
-        }
-        next = std::move(renumbered);
-        own_row = std::move(rows);
     }
 
     // The smallest row index >= from whose key occurs in text, or -1.
