@@ -76,11 +76,10 @@ public:
 
 private:
     static std::size_t size() noexcept {
-        // The goto rows of the automaton (twice, as it is renumbered) and of
-        // both part tries, and a few small arrays for each state, with room
-        // for the vectors' alignment.
+        // The goto rows of the automaton and of both part tries, and a few
+        // small arrays for each state, with room for the vectors' alignment.
         const std::size_t states = changing_key_bytes() + 1;
-        const std::size_t bytes = states * (4 * sizeof(std::array<std::uint16_t, symbol_count>) + 64) + 4096;
+        const std::size_t bytes = states * (3 * sizeof(std::array<std::uint16_t, symbol_count>) + 64) + 4096;
         return std::max(bytes, large_page_size);
     }
 
@@ -93,14 +92,22 @@ struct key_automaton {
     table_memory memory;  // first: the tables below live in it
     std::pmr::memory_resource* tables = memory.resource();
 
-    // The goto function, failure links folded in. While the keys are added
-    // it is the trie, where 0 marks no child (the start state is no child).
-    // Once built, a move into a state where a key ends (its own, or one down
-    // its failure links) carries key_ends beside the state's number, so that
-    // a scan learns it without a second lookup.
+    // The goto function, failure links folded in: a row of symbol_count
+    // moves for each state, all in one array. While the keys are added it is
+    // the trie, where a move holds the child's number and 0 marks no child
+    // (the start state is no child). Once built, a move holds where the row
+    // of the state it leads to starts, in steps of four moves (so that a scan
+    // finds the next move with one multiply-add, which the processor does as
+    // it addresses memory, rather than with a multiplication that the scan
+    // waits for at every byte), and key_ends where a key ends at that state
+    // (its own, or one down its failure links), so that a scan learns it
+    // without a second lookup.
+    static_assert(symbol_count % 4 == 0);
+    static constexpr std::size_t row_step = symbol_count / 4;
     static constexpr std::uint16_t key_ends = 0x8000;
     static constexpr std::uint16_t state_bits = key_ends - 1;
-    std::pmr::vector<std::array<std::uint16_t, symbol_count>> next{1, tables};
+    static constexpr std::size_t most_states = state_bits / row_step + 1;
+    std::pmr::vector<std::uint16_t> next = std::pmr::vector<std::uint16_t>(symbol_count, 0, tables);
     // For each state: the row whose key ends there (-1: none); the next
     // state down its failure links where a key ends (0: none); and the
     // last row among all the keys that end at it, its own and theirs.
@@ -172,7 +179,7 @@ struct key_automaton {
         // At most a state for each byte of the keys: reserved, so that the
         // states are not copied as they are added.
         const std::size_t key_bytes = changing_key_bytes() + 1;
-        next.reserve(key_bytes);
+        next.reserve(key_bytes * symbol_count);
         own_row.reserve(key_bytes);
         // The trie is built a byte at a time across all keys, their first
         // bytes, then their second ones, and so on: its states are numbered
@@ -200,14 +207,15 @@ struct key_automaton {
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 const std::string_view key = translation_dict[rows[i]].key;
                 if (depth >= key.size()) continue;
-                const std::size_t s = static_cast<std::size_t>(symbol_of(key[depth]));
-                if (next[at[i]][s] == 0) {
-                    if (next.size() == key_ends) std::abort();  // the table outgrew the state numbers
-                    next[at[i]][s] = static_cast<std::uint16_t>(next.size());
-                    next.emplace_back();
+                const std::size_t move = at[i] * symbol_count + static_cast<std::size_t>(symbol_of(key[depth]));
+                if (next[move] == 0) {
+                    const std::size_t state = state_count();
+                    if (state == most_states) std::abort();  // the table outgrew the moves' room
+                    next.resize(next.size() + symbol_count);
                     own_row.push_back(-1);
+                    next[move] = static_cast<std::uint16_t>(state);
                 }
-                at[i] = next[at[i]][s];
+                at[i] = next[move];
                 if (depth + 1 == key.size()) own_row[at[i]] = static_cast<int>(rows[i]);
             }
         }
@@ -226,7 +234,7 @@ struct key_automaton {
 
         // Breadth-first, so that a state's failure state is done before it:
         // fill in the goto function, and link the keys ending at each state.
-        const std::size_t states = next.size();
+        const std::size_t states = state_count();
         std::pmr::vector<std::uint16_t> failure(states, 0, tables);
         key_link.assign(states, 0);
         last_row_ending_here.assign(states, -1);
@@ -240,13 +248,13 @@ struct key_automaton {
                 key_link[state] = own_row[fail] >= 0 ? static_cast<std::uint16_t>(fail) : key_link[fail];
                 last_row_ending_here[state] = std::max(own_row[state], last_row_ending_here[fail]);
             }
-            std::array<std::uint16_t, symbol_count>& children = next[state];
+            std::uint16_t* const children = next.data() + state * symbol_count;
             if (state == 0) {
-                for (const std::uint16_t child : children)
-                    if (child != 0) queue.push_back(child);
+                for (std::size_t s = 0; s < symbol_count; ++s)
+                    if (children[s] != 0) queue.push_back(children[s]);
                 continue;
             }
-            const std::array<std::uint16_t, symbol_count>& fail_children = next[fail];
+            const std::uint16_t* const fail_children = next.data() + fail * symbol_count;
             for (std::size_t s = 0; s < symbol_count; ++s) {
                 if (children[s] != 0) {
                     failure[children[s]] = fail_children[s];
@@ -256,19 +264,29 @@ struct key_automaton {
                 }
             }
         }
-        for (std::array<std::uint16_t, symbol_count>& children : next)
-            for (std::uint16_t& child : children)
-                if (last_row_ending_here[child] >= 0) child |= key_ends;
+        for (std::uint16_t& move : next) {
+            const std::size_t state = move;
+            move = static_cast<std::uint16_t>(state * row_step | (last_row_ending_here[state] >= 0 ? key_ends : 0));
+        }
+    }
+
+    [[nodiscard]] std::size_t state_count() const noexcept { return next.size() / symbol_count; }
+
+    // The move on c from the state whose row starts at at (in steps).
+    [[nodiscard]] std::uint16_t move_on(std::size_t at, char c) const noexcept {
+        return next[at * (symbol_count / row_step) + static_cast<std::size_t>(symbol_of(c))];
     }
 
     // The smallest row index >= from whose key occurs in text, or -1.
     [[nodiscard]] int first_row_from(std::string_view text, int from) const noexcept {
         int best = -1;
-        std::size_t state = 0;
+        std::size_t at = 0;
         for (char c : text) {
-            const std::uint16_t move = next[state][symbol_of(c)];
-            state = move & state_bits;
-            if ((move & key_ends) == 0 || last_row_ending_here[state] < from) continue;
+            const std::uint16_t move = move_on(at, c);
+            at = move & state_bits;
+            if ((move & key_ends) == 0) continue;
+            const std::size_t state = at / row_step;
+            if (last_row_ending_here[state] < from) continue;
             for (std::size_t t = own_row[state] >= 0 ? state : key_link[state]; t != 0; t = key_link[t]) {
                 const int row = own_row[t];
                 if (row >= from && (best < 0 || row < best)) best = row;
@@ -283,7 +301,7 @@ struct key_automaton {
     [[nodiscard]] bool any_key_in(std::string_view text) const noexcept {
         std::uint16_t move = 0;
         for (char c : text) {
-            move = next[move][symbol_of(c)];
+            move = move_on(move, c);
             if ((move & key_ends) != 0) return true;
         }
         return false;
