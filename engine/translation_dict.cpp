@@ -341,7 +341,7 @@ constexpr std::size_t longest_filtered = 31;
 
 constexpr bool filtered_byte(char c) noexcept { return c >= 'a' && c <= 'z'; }
 
-constexpr std::array<std::uint32_t, (longest_filtered + 1) * 26> build_ends() {
+constexpr std::array<std::uint32_t, (longest_filtered + 1) * 26> build_end_letters() {
     std::array<std::uint32_t, (longest_filtered + 1) * 26> ends{};
     for (const translation_entry& row : rows) {
         const std::string_view key = row.key;
@@ -351,14 +351,14 @@ constexpr std::array<std::uint32_t, (longest_filtered + 1) * 26> build_ends() {
     return ends;
 }
 
-constexpr auto key_ends = build_ends();
+constexpr auto key_end_letters = build_end_letters();
 
 // False only where no key has the length and the first and last bytes of
 // the text.
 constexpr bool may_be_key(std::string_view text) noexcept {
     if (text.empty() || text.size() > longest_filtered || !filtered_byte(text.front()) || !filtered_byte(text.back()))
         return true;
-    return (key_ends[text.size() * 26 + static_cast<std::size_t>(text.front() - 'a')] >> (text.back() - 'a') & 1) != 0;
+    return (key_end_letters[text.size() * 26 + static_cast<std::size_t>(text.front() - 'a')] >> (text.back() - 'a') & 1) != 0;
 }
 
 constexpr bool keys_are_unique() {
