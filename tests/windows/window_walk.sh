@@ -44,6 +44,13 @@ box_opens_and_closes() {
     wait_for 20 box_is_closed "$box" || fail "the \"$box\" box did not close on Return"
 }
 
+# Wine's desktop process (explorer) puts every window of the prefix on the
+# display that it was started with; one that an earlier program started
+# without a display (the silent installer, say) keeps this program's window
+# off the X server for good. Everything in the prefix ends first, so that
+# the program starts the desktop on this display.
+wineserver -k 2>/dev/null || true
+wineserver -w
 start_program "$work/start"
 wait_for 120 find_window || fail "the window \"$window_title\" did not appear"
 buttons_drawn() { locate "#4CAF50" >/dev/null && locate "#FF5722" >/dev/null && locate "#2196F3" >/dev/null; }
