@@ -6,6 +6,8 @@
 
 #include "cli/platform.h"
 
+#include "engine/utf8.h"
+
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -76,10 +78,7 @@ HANDLE console_of(int fd) {
 std::size_t unfinished_tail(std::string_view text) {
     const std::size_t look = std::min<std::size_t>(text.size(), 3);
     for (std::size_t back = 1; back <= look; ++back) {
-        const auto byte = static_cast<unsigned char>(text[text.size() - back]);
-        if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-        return length > back ? back : 0;
+        if (is_incomplete_tail(text, text.size() - back)) return back;
     }
     return 0;
 }
