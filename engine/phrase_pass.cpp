@@ -40,19 +40,9 @@
 namespace quillthorn::detail {
 namespace {
 
-// One symbol for each piece byte, in the alphabet's order, and one for every
-// other byte, which no key contains.
-constexpr std::size_t symbol_count = alphabet::piece_bytes.size() + 1;
+constexpr std::size_t symbol_count = key_symbol::count;
 
-constexpr std::array<std::uint8_t, 256> symbol_table = [] {
-    std::array<std::uint8_t, 256> table{};
-    table.fill(static_cast<std::uint8_t>(symbol_count - 1));
-    for (std::size_t i = 0; i < alphabet::piece_bytes.size(); ++i)
-        table[static_cast<unsigned char>(alphabet::piece_bytes[i])] = static_cast<std::uint8_t>(i);
-    return table;
-}();
-
-constexpr int symbol_of(char c) noexcept { return symbol_table[static_cast<unsigned char>(c)]; }
+constexpr std::size_t symbol_of(char c) noexcept { return key_symbol::of(c); }
 
 // The bytes of the keys that can change the text: a bound on the states of
 // the automaton and of the part tries below.
@@ -76,10 +66,12 @@ public:
 
 private:
     static std::size_t size() noexcept {
-        // The goto rows of the automaton and of both part tries, and a few
-        // small arrays for each state, with room for the vectors' alignment.
+        // The goto rows of the automaton and of both part tries, those of
+        // the tries' walks (at most two a node), and a few small arrays for
+        // each state, with room for the vectors' alignment.
         const std::size_t states = changing_key_bytes() + 1;
-        const std::size_t bytes = states * (3 * sizeof(std::array<std::uint16_t, symbol_count>) + 64) + 4096;
+        const std::size_t row = sizeof(std::array<std::uint16_t, symbol_count>);
+        const std::size_t bytes = states * (7 * row + 4 * sizeof(key_part_set) + 64) + 4096;
         return std::max(bytes, large_page_size);
     }
 
@@ -102,9 +94,9 @@ struct key_automaton {
     // waits for at every byte), and key_ends where a key ends at that state
     // (its own, or one down its failure links), so that a scan learns it
     // without a second lookup.
-    static_assert(symbol_count % 4 == 0);
-    static constexpr std::size_t row_step = symbol_count / 4;
-    static constexpr std::uint16_t key_ends = 0x8000;
+    static_assert(symbol_count % key_scan::key_row_scale == 0);
+    static constexpr std::size_t row_step = symbol_count / key_scan::key_row_scale;
+    static constexpr std::uint16_t key_ends = key_scan::key_ends;
     static constexpr std::uint16_t state_bits = key_ends - 1;
     static constexpr std::size_t most_states = state_bits / row_step + 1;
     std::pmr::vector<std::uint16_t> next = std::pmr::vector<std::uint16_t>(symbol_count, 0, tables);
@@ -147,7 +139,7 @@ struct key_automaton {
             std::size_t node = 0;
             for (; first != last; ++first) {
                 const char c = *first;
-                const std::size_t s = static_cast<std::size_t>(symbol_of(c));
+                const std::size_t s = symbol_of(c);
                 if (next[node][s] == 0) {
                     next[node][s] = static_cast<std::uint16_t>(next.size());
                     next.emplace_back();
@@ -158,18 +150,56 @@ struct key_automaton {
             parts_here[node].set(index);
         }
 
-        // The parts that the characters from first to last begin with.
-        template <typename Iterator>
-        [[nodiscard]] key_part_set starting(Iterator first, Iterator last) const noexcept {
-            key_part_set found;
-            std::size_t node = 0;
-            for (; first != last; ++first) {
-                const char c = *first;
-                node = next[node][static_cast<std::size_t>(symbol_of(c))];
-                if (node == 0) break;
-                found |= parts_here[node];
+        // The same walk as a machine that never stops, for a scan that takes
+        // one step of it with each byte, beside other work, and asks what it
+        // found only at the end. Its states are the nodes, and one stop state
+        // for each set of parts that a walk can have found when it leaves
+        // the trie: the stop state keeps that set and moves only to itself.
+        // A move is where the next state's row starts in `moves`.
+        std::pmr::vector<std::uint16_t> moves{next.get_allocator()};
+        std::pmr::vector<key_part_set> found_in{next.get_allocator()};  // by state
+
+        // Builds moves and found_in, once every part is added.
+        void build_walk() {
+            const std::size_t nodes = next.size();
+            // What the walk has found on reaching each node: its parent's
+            // set and its own parts (a child is numbered after its parent).
+            found_in.assign(nodes, key_part_set{});
+            for (std::size_t node = 0; node < nodes; ++node)
+                for (const std::uint16_t child : next[node])
+                    if (child != 0) found_in[child] = found_in[node] | parts_here[child];
+            // A stop state for each distinct set.
+            std::pmr::vector<std::uint16_t> stop_of(nodes, 0, next.get_allocator());
+            for (std::size_t node = 0; node < nodes; ++node) {
+                std::size_t stop = nodes;
+                while (stop < found_in.size() && found_in[stop] != found_in[node]) ++stop;
+                if (stop == found_in.size()) found_in.push_back(found_in[node]);
+                stop_of[node] = static_cast<std::uint16_t>(stop);
             }
-            return found;
+            if (found_in.size() * symbol_count > 0xFFFF) std::abort();  // the walk outgrew its moves' room
+            moves.assign(found_in.size() * symbol_count, 0);
+            for (std::size_t state = 0; state < found_in.size(); ++state) {
+                for (std::size_t s = 0; s < symbol_count; ++s) {
+                    std::size_t to = state;  // a stop state stays
+                    if (state < nodes) to = next[state][s] != 0 ? next[state][s] : stop_of[state];
+                    moves[state * symbol_count + s] = static_cast<std::uint16_t>(to * symbol_count);
+                }
+            }
+        }
+
+        [[nodiscard]] const key_part_set& found_at(std::size_t at) const noexcept {
+            return found_in[at / symbol_count];
+        }
+
+        // The parts that the characters from first to last begin with: the
+        // same walk, which stops where the trie ends, as a long text leaves
+        // it within a few bytes.
+        template <typename Iterator>
+        [[nodiscard]] const key_part_set& starting(Iterator first, Iterator last) const noexcept {
+            const std::size_t first_stop = next.size() * symbol_count;
+            std::size_t at = 0;
+            for (; first != last && at < first_stop; ++first) at = moves[at + symbol_of(*first)];
+            return found_at(at);
         }
     };
     part_trie left_parts{tables, changing_key_bytes()};   // backwards
@@ -207,7 +237,7 @@ struct key_automaton {
             for (std::size_t i = 0; i < rows.size(); ++i) {
                 const std::string_view key = translation_dict[rows[i]].key;
                 if (depth >= key.size()) continue;
-                const std::size_t move = at[i] * symbol_count + static_cast<std::size_t>(symbol_of(key[depth]));
+                const std::size_t move = at[i] * symbol_count + symbol_of(key[depth]);
                 if (next[move] == 0) {
                     const std::size_t state = state_count();
                     if (state == most_states) std::abort();  // the table outgrew the moves' room
@@ -226,6 +256,8 @@ struct key_automaton {
             left_parts.add(part.left.rbegin(), part.left.rend(), i);
             right_parts.add(part.right.begin(), part.right.end(), i);
         }
+        left_parts.build_walk();
+        right_parts.build_walk();
         for (std::size_t row = translation_dict_size, part = space_parts.size(); row-- > 0;) {
             parts_from_row[row] = parts_from_row[row + 1];
             for (; part > 0 && static_cast<std::size_t>(space_parts[part - 1].row) == row; --part)
@@ -274,7 +306,7 @@ struct key_automaton {
 
     // The move on c from the state whose row starts at at (in steps).
     [[nodiscard]] std::uint16_t move_on(std::size_t at, char c) const noexcept {
-        return next[at * (symbol_count / row_step) + static_cast<std::size_t>(symbol_of(c))];
+        return next[at * key_scan::key_row_scale + symbol_of(c)];
     }
 
     // The smallest row index >= from whose key occurs in text, or -1.
@@ -294,17 +326,6 @@ struct key_automaton {
             if (best == from) break;
         }
         return best;
-    }
-
-    // Whether a key occurs in text: one lookup a byte, which most words,
-    // holding no key, take to the end.
-    [[nodiscard]] bool any_key_in(std::string_view text) const noexcept {
-        std::uint16_t move = 0;
-        for (char c : text) {
-            move = move_on(move, c);
-            if ((move & key_ends) != 0) return true;
-        }
-        return false;
     }
 
     // Records which key parts text ends and starts with, for the spaces of
@@ -358,12 +379,25 @@ std::string run_exact(std::string_view input, Observer observe) {
 
 }  // namespace
 
-std::optional<key_parts> key_parts_if_no_key(std::string_view text) {
+key_scan::tables key_scan::scan_tables() noexcept {
     const key_automaton& keys = automaton();
-    if (keys.any_key_in(text)) return std::nullopt;
-    key_parts parts;
-    keys.mark_parts(text, 0, static_cast<int>(translation_dict.size()) - 1, parts.ends, parts.starts);
-    return parts;
+    return {keys.next.data(), keys.left_parts.moves.data(), keys.right_parts.moves.data()};
+}
+
+key_parts key_scan::parts_found(std::size_t end, std::size_t start) noexcept {
+    const key_automaton& keys = automaton();
+    return {keys.left_parts.found_at(end), keys.right_parts.found_at(start)};
+}
+
+// Most words the stream meets for the first time take this way, so it reads
+// the text once, without a branch that depends on the text, and asks only at
+// the end whether a key occurred (which few words hold).
+std::optional<key_parts> key_parts_if_no_key(std::string_view text) {
+    key_scan scan;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) scan.step(text[i], text[n - 1 - i]);
+    if (scan.key_seen()) return std::nullopt;
+    return scan.parts();
 }
 
 phrased_text apply_phrases_with_parts(std::string_view text) {
