@@ -55,10 +55,10 @@ public:
 
     // Keeps the rendering of words, which the cache does not hold yet.
     void keep(std::string_view words, const cache_key& key, std::string_view rendering, const key_parts& parts) {
-        if (!words_.fits(words, rendering)) {
+        if (!words_.fits(words, key, rendering)) {
             words_.clear();
             clear_parts();
-            if (!words_.fits(words, rendering)) return;
+            if (!words_.fits(words, key, rendering)) return;
         }
         join_info info{};
         info.may_join_next = parts.ends.any() ? 1 : 0;

@@ -152,27 +152,31 @@ public:
 
     // Whether the entry may be inserted before clear(): a key the cache can
     // keep, sizes within bounds, and room.
-    [[nodiscard]] bool fits(std::string_view key, std::string_view value) const noexcept {
+    [[nodiscard]] bool fits(std::string_view key, const cache_key& code, std::string_view value) const noexcept {
         if (key.empty() || key.size() > longest || value.size() > longest) return false;
-        if (key.find('\0') != std::string_view::npos) return false;  // a short key is kept zero-padded
+        if (holds_nul(key, code)) return false;  // a short key is kept zero-padded
         const std::size_t slot_bytes = slot_count_ * sizeof(entry) * (needs_more_slots() ? 2 : 1);
         return slot_bytes + arena_bytes_ + std::max(chunk_size, record_size(key, value)) <= max_bytes_;
     }
 
-    // key must be absent, and fits(key, value).
+    [[nodiscard]] bool fits(std::string_view key, std::string_view value) const noexcept {
+        return fits(key, cache_key_of(key), value);
+    }
+
+    // key must be absent, and fits(key, code, value).
     entry insert(std::string_view key, const cache_key& code, std::string_view value, const Info& info) {
         if (needs_more_slots()) grow();
         entry added{};
         added.info_ = info;
-        const bool same = value == key;
+        const bool same = value.size() == key.size() && (value.data() == key.data() || value == key);
         if (key.size() > longest_short_key) {
-            store_le64(added.key_, code.low);
+            bytes::store_le64(added.key_, code.low);
             store_pointer(added.key_ + 8, store_record(key, same ? std::string_view() : value));
             added.form_ = static_cast<std::uint8_t>(long_key | (same ? value_is_key : 0));
         } else {
-            // Bounded by the slot as well as by the test above, which some
-            // compilers cannot see through.
-            key.copy(added.key_, longest_short_key);
+            // The key as it was packed, zero-padded, as find compares it.
+            bytes::store_le64(added.key_, code.low);
+            bytes::store_le64(added.key_ + 8, code.high);
             if (same) {
                 added.form_ = value_is_key;
             } else if (value.size() <= sizeof added.value_) {
@@ -213,9 +217,13 @@ public:
     // is in its slot. The 16 bytes lie within the entry, read as bytes.
     [[nodiscard]] static slot_value value_in_slot(const entry& e, std::size_t key_length) noexcept {
         const char* bytes = reinterpret_cast<const char*>(&e);
-        if ((e.form_ & value_is_key) != 0) return {bytes + offsetof(entry, key_), key_length};
-        static_assert(offsetof(entry, value_) + 16 == sizeof(entry));
-        return {bytes + offsetof(entry, value_), static_cast<std::size_t>(e.form_ & short_length)};
+        static_assert(offsetof(entry, value_) + 16 == sizeof(entry) && offsetof(entry, key_) < offsetof(entry, value_));
+        // Which of the two, chosen without a branch: the hits of a text
+        // mix both forms with no pattern. A value that is the key keeps no
+        // short length.
+        const std::size_t is_key = (e.form_ & value_is_key) / value_is_key;
+        const std::size_t offset = offsetof(entry, value_) - is_key * (offsetof(entry, value_) - offsetof(entry, key_));
+        return {bytes + offset, static_cast<std::size_t>(e.form_ & short_length) + is_key * key_length};
     }
 
     [[nodiscard]] std::size_t size() const noexcept { return count_; }
@@ -245,10 +253,6 @@ private:
     }
     static constexpr std::size_t chunk_size = std::size_t{1} << 16;
 
-    // The first byte lowest, as bytes::load_le64 reads it back.
-    static void store_le64(char* p, std::uint64_t v) noexcept {
-        for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(v >> (8 * i));
-    }
     static void store_pointer(char* p, const char* pointer) noexcept { std::memcpy(p, &pointer, sizeof pointer); }
     static const char* load_pointer(const char* p) noexcept {
         const char* pointer;
@@ -259,6 +263,14 @@ private:
         std::uint16_t v;
         std::memcpy(&v, p, 2);
         return v;
+    }
+
+    // Whether a key holds a NUL byte. A short key's packed bytes hold a zero
+    // byte for each byte of padding: any more, and one is the key's own.
+    static bool holds_nul(std::string_view key, const cache_key& code) noexcept {
+        const std::size_t n = key.size();
+        if (n > longest_short_key) return key.find('\0') != std::string_view::npos;
+        return bytes::zero_bytes(code.low) + bytes::zero_bytes(code.high) + n > longest_short_key;
     }
 
     // A record in the arena: the key's length and the value's (two bytes

@@ -87,6 +87,21 @@ TEST(ByteScan, ChunksTakeTheirFirstByteLowest) {
     EXPECT_EQ(bytes::load_le64("ab cdefg") & 0xFFFF, std::uint64_t{'a'} | std::uint64_t{'b'} << 8);
     EXPECT_EQ(bytes::load_le64("ab cdefg") >> 56, std::uint64_t{'g'});
     EXPECT_EQ(bytes::load_le32("abcd"), std::uint64_t{'a'} | 'b' << 8 | 'c' << 16 | std::uint64_t{'d'} << 24);
+    char stored[9] = {};
+    bytes::store_le64(stored, bytes::load_le64("ab cdefg"));
+    EXPECT_STREQ(stored, "ab cdefg");
+}
+
+// Zero bytes counted a word at a time, beside the bytes most like zero to
+// such a test: 0x01, 0x80 and 0xFF.
+TEST(ByteScan, ZeroBytesAreCountedExactly) {
+    for (const unsigned other : {0x01u, 0x80u, 0xFFu, 0x7Fu}) {
+        for (unsigned zeros = 0; zeros < 256; ++zeros) {
+            std::uint64_t v = 0;
+            for (int i = 0; i < 8; ++i) v |= std::uint64_t{(zeros >> i & 1) != 0 ? 0u : other} << (8 * i);
+            EXPECT_EQ(bytes::zero_bytes(v), static_cast<std::size_t>(std::popcount(zeros))) << std::hex << v;
+        }
+    }
 }
 
 struct scan_case {

@@ -108,6 +108,18 @@ TEST(WordCache, GrowsToItsBoundKeepingEveryEntry) {
     EXPECT_EQ(find(cache, keys.front()), nullptr);
     EXPECT_TRUE(cache.fits("x", "y"));
     EXPECT_FALSE(cache.fits(std::string_view("x\0", 2), "y"));  // keys are kept zero-padded
+    // A NUL anywhere in a key of any length, and the bytes of 0x80 and up
+    // beside it, which a word-at-a-time test could take for zero.
+    for (std::size_t length = 1; length <= 20; ++length) {
+        std::string key(length, '\x80');
+        EXPECT_TRUE(cache.fits(key, "y")) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            key[at] = '\0';
+            EXPECT_FALSE(cache.fits(key, "y")) << length << ' ' << at;
+            key[at] = at % 2 == 0 ? '\x01' : '\xFF';
+            EXPECT_TRUE(cache.fits(key, "y")) << length << ' ' << at;
+        }
+    }
 }
 
 // Entries handed out stay usable, their views too, while the slots grow and
