@@ -337,7 +337,11 @@ bool reading::add_word(const found_word& word) {
 bool reading::add_held(std::size_t begin, std::size_t end, const rendered_word& word) {
     join_queue& held = s_.held;
     if (held.empty() && !word.may_join_next) {
-        s_.out.write(word.text);
+        if (word.padded && word.text.size() <= 16) {
+            s_.out.write_short(word.text.data(), word.text.size());
+        } else {
+            s_.out.write(word.text);
+        }
         return true;
     }
     held.push(begin, end, word);
@@ -391,9 +395,12 @@ rendered_word reading::look_up_group(std::size_t begin, std::size_t end) {
 rendered_word reading::render_new(std::size_t begin, std::size_t end, const cache_key& key,
                                   std::size_t longest_kept) {
     const std::string_view words = words_at(begin, end);
-    const detail::word_renderer::rendering& rendered = s_.renderer.render(words);
-    if (words.size() <= longest_kept) s_.cache.keep(words, key, rendered.text, rendered.parts);
-    return {rendered.text, false, &rendered.parts, rendered.parts.ends.any()};
+    const detail::word_renderer::word_rendering rendered = s_.renderer.render_word(words);
+    if (words.size() <= longest_kept) s_.cache.keep(words, key, rendered.text, *rendered.parts);
+    // A word given back as it is may be copied from the text 16 bytes at a
+    // time, where the text goes on that far.
+    const bool padded = rendered.text.data() == words.data() && begin + 16 <= text_.size();
+    return {rendered.text, padded, rendered.parts, rendered.parts->ends.any()};
 }
 
 void reading::write_held() { s_.held.write_to(s_.out); }

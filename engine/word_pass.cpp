@@ -8,9 +8,8 @@
 namespace quillthorn::detail {
 namespace {
 
-constexpr char ascii_lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+constexpr char ascii_lower(char c) noexcept { return is_ascii_capital(c) ? static_cast<char>(c + 32) : c; }
 constexpr char ascii_upper(char c) noexcept { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-constexpr bool ascii_is_upper(char c) noexcept { return c >= 'A' && c <= 'Z'; }
 
 bool renders_as_itself(std::string_view word) {
     word_shape shape;
@@ -35,7 +34,7 @@ bool append_ascii_word(std::string_view word, std::string& out) {
     for (std::size_t i = 0; i < word.size(); ++i) {
         const char c = word[i];
         if (!alphabet::is_ascii_letter(c)) return false;
-        capitals += ascii_is_upper(c) ? 1 : 0;
+        capitals += is_ascii_capital(c) ? 1 : 0;
         lower[i] = ascii_lower(c);
     }
     const std::string_view lowered(lower, word.size());
@@ -43,13 +42,17 @@ bool append_ascii_word(std::string_view word, std::string& out) {
     const std::size_t start = out.size();
     out.append(translated);
     if (capitals == 0) return true;
-    if (capitals == 1 && ascii_is_upper(word[0])) {
+    if (capitals == 1 && is_ascii_capital(word[0])) {
         out[start] = ascii_upper(out[start]);
     } else if (capitals == word.size()) {
         for (std::size_t i = start; i < out.size(); ++i) out[i] = ascii_upper(out[i]);
     }
     return true;
 }
+
+// In those three patterns the word pass restores the case as it was, and a
+// word that is no key comes back from the table as it went in.
+bool ascii_word_shape::is_no_key(std::string_view lower) noexcept { return find_translation_row(lower) < 0; }
 
 std::string translate_word(std::string_view word) {
     std::string lower = unicode::to_lower(word);

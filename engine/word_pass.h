@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/alphabet.h"
 #include "engine/unicode_text.h"
 
 namespace quillthorn::detail {
@@ -25,6 +26,47 @@ void append_translated_word(std::string_view word, std::string& out);
 // Example: append_ascii_word("Hello", out) appends "Hail" and is true;
 // append_ascii_word("it's", out) is false.
 [[nodiscard]] bool append_ascii_word(std::string_view word, std::string& out);
+
+// A-Z.
+[[nodiscard]] constexpr bool is_ascii_capital(char c) noexcept { return static_cast<unsigned char>(c - 'A') < 26; }
+
+// Whether the word pass gives a word of ASCII letters back as it is,
+// gathered a byte at a time, for a scan that reads a word once for several
+// ends: it is lower case, title-cased or upper-cased, and its lower-case form
+// is no key. Each byte is tested and lowered without a branch; the table is
+// asked once, at the end. A word with another byte, or past 16 bytes, does
+// not render as itself here, though the word pass may still give it back.
+// Example: after adding the bytes of "Castle", "CASTLE" or "castle",
+// renders_as_itself(); after "Hello" (a key, lowered), "iPhone" (lowered) or
+// "it's", not.
+class ascii_word_shape {
+public:
+    static constexpr std::size_t longest = 16;
+
+    void add(char c) noexcept {
+        letters_ &= alphabet::is_ascii_letter(c) ? 1 : 0;
+        capitals_ |= std::uint64_t{is_ascii_capital(c) ? 1u : 0u} << (length_ % 64);
+        // A letter's small form; any other byte fails the letter test.
+        lower_[length_ % longest] = static_cast<char>(c | 0x20);
+        ++length_;
+    }
+
+    [[nodiscard]] bool renders_as_itself() const noexcept {
+        if (length_ == 0 || length_ > longest || letters_ == 0) return false;
+        // No capital, a capital first and nowhere else, or capitals throughout.
+        const std::uint64_t everywhere = (std::uint64_t{1} << length_) - 1;
+        if (capitals_ != 0 && capitals_ != 1 && capitals_ != everywhere) return false;
+        return is_no_key(std::string_view(lower_, length_));
+    }
+
+private:
+    [[nodiscard]] static bool is_no_key(std::string_view lower) noexcept;
+
+    char lower_[longest];
+    std::uint64_t capitals_ = 0;  // bit i: byte i is a capital
+    std::size_t length_ = 0;
+    unsigned letters_ = 1;
+};
 
 // What the word pass does with a word token, gathered a character at a time
 // from char_flags, where it is certain without looking at the table of

@@ -90,6 +90,36 @@ const word_renderer::rendering& word_renderer::render(std::string_view words) {
         write_tokens(words, rendered_.text);
         return rendered_;
     }
+    render_with_keys(words);
+    return rendered_;
+}
+
+// The same steps as render(), with the tests for a key and for the word
+// pass taken in one pass over the bytes.
+word_renderer::word_rendering word_renderer::render_word(std::string_view words) {
+    if (words.size() > ascii_word_shape::longest) {
+        const rendering& rendered = render(words);
+        return {rendered.text, &rendered.parts};
+    }
+    key_scan keys;
+    ascii_word_shape shape;
+    const std::size_t n = words.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        keys.step(words[i], words[n - 1 - i]);
+        shape.add(words[i]);
+    }
+    if (keys.key_seen()) {
+        render_with_keys(words);
+        return {rendered_.text, &rendered_.parts};
+    }
+    rendered_.parts = keys.parts();
+    if (shape.renders_as_itself()) return {words, &rendered_.parts};
+    rendered_.text.clear();
+    write_tokens(words, rendered_.text);
+    return {rendered_.text, &rendered_.parts};
+}
+
+void word_renderer::render_with_keys(std::string_view words) {
     // A contraction counts where no word character stands next to it.
     contracted_.clear();
     bool after_word_char = false;
@@ -117,8 +147,8 @@ const word_renderer::rendering& word_renderer::render(std::string_view words) {
     }
     phrased_text phrased = apply_phrases_with_parts(contracted_);
     rendered_.parts = phrased.parts;
+    rendered_.text.clear();
     write_tokens(phrased.text, rendered_.text);
-    return rendered_;
 }
 
 std::string_view word_renderer::render_without_keys(std::string_view word, bool outside_ascii) {

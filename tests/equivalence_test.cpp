@@ -14,6 +14,7 @@
 #include "engine/reference.h"
 #include "engine/translate.h"
 #include "engine/translation_dict.h"
+#include "engine/word_renderer.h"
 
 namespace {
 
@@ -98,6 +99,61 @@ TEST(Equivalence, FastPhrasePassMatchesTheRowByRowScan) {
         ASSERT_EQ(shortcut->starts, phrased.parts.starts) << "piece: \"" << piece << '"';
     }
     EXPECT_GT(unchanged, 1000);
+}
+
+// The stream's first rendering of a short word against the plain one, on
+// words made from the table's keys and values and their fragments in every
+// case pattern (so that keys lie inside them, at their ends, and in other
+// cases), and on pieces with spaces, apostrophes and question marks. Most
+// words come back as they are, as the argument itself.
+TEST(Equivalence, QuickFirstRenderingMatchesThePlainOne) {
+    using quillthorn::detail::word_renderer;
+    text_generator generate(7);
+    word_renderer quick;
+    word_renderer plain;
+    int given_back = 0;
+    const auto check = [&](const std::string& words) {
+        const word_renderer::word_rendering rendered = quick.render_word(words);
+        const word_renderer::rendering& expected = plain.render(words);
+        EXPECT_EQ(rendered.text, expected.text) << "words: \"" << words << '"';
+        EXPECT_EQ(rendered.parts->ends, expected.parts.ends) << "words: \"" << words << '"';
+        EXPECT_EQ(rendered.parts->starts, expected.parts.starts) << "words: \"" << words << '"';
+        given_back += rendered.text.data() == words.data() ? 1 : 0;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string word = generate.piece(1 + generate.pick(3));
+        if (i % 2 == 0) std::erase_if(word, [](char c) { return c == ' ' || c == '\'' || c == '?'; });
+        word.resize(std::min<std::size_t>(word.size(), 1 + generate.pick(18)));
+        if (word.empty()) continue;
+        switch (generate.pick(5)) {
+            case 0: std::transform(word.begin(), word.end(), word.begin(), [](char c) { return static_cast<char>(c | 0x20); }); break;
+            case 1: std::transform(word.begin(), word.end(), word.begin(), [](char c) { return static_cast<char>(c & ~0x20); }); break;
+            case 2: word[0] = static_cast<char>(word[0] & ~0x20); break;
+            case 3: word[generate.pick(word.size())] ^= 0x20; break;
+            default: break;
+        }
+        check(word);
+    }
+    EXPECT_GT(given_back, 2000);
+
+    // Which words are given back as they are: no key inside, the word pass's
+    // table and case rules, the bound on length, and other bytes.
+    const struct {
+        std::string_view word;
+        bool given_back;
+    } rows[] = {
+        {"castle", true},  {"Castle", true},   {"CASTLE", true},  {"A", true},         {"thank", true},
+        {"cAstle", false}, {"CaStle", false},  {"hello", false},  {"Hello", false},    {"this", false},
+        {"woman", false},  {"it's", false},    {"b2b", false},    {"caf\u00e9", false}, {"thank you", false},
+        {"zzzzzzzzzzzzzzzz", true},             {"zzzzzzzzzzzzzzzzz", false},
+    };
+    for (const auto& row : rows) {
+        given_back = 0;
+        check(std::string(row.word));
+        EXPECT_EQ(given_back == 1, row.given_back) << "word: \"" << row.word << '"';
+    }
+    // "thank" may join the next word ("thank you"): its parts say so.
+    EXPECT_TRUE(quick.render_word("thank").parts->ends.any());
 }
 
 // What lets the engine render each word on its own: where the key parts of
