@@ -379,14 +379,13 @@ std::string run_exact(std::string_view input, Observer observe) {
 
 }  // namespace
 
-key_scan::tables key_scan::scan_tables() noexcept {
-    const key_automaton& keys = automaton();
-    return {keys.next.data(), keys.left_parts.moves.data(), keys.right_parts.moves.data()};
-}
-
-key_parts key_scan::parts_found(std::size_t end, std::size_t start) noexcept {
-    const key_automaton& keys = automaton();
-    return {keys.left_parts.found_at(end), keys.right_parts.found_at(start)};
+const key_scan::tables& key_scan::scan_tables() noexcept {
+    static const tables instance = [] {
+        const key_automaton& keys = automaton();
+        return tables{keys.next.data(), keys.left_parts.moves.data(), keys.right_parts.moves.data(),
+                      keys.left_parts.found_in.data(), keys.right_parts.found_in.data()};
+    }();
+    return instance;
 }
 
 // Most words the stream meets for the first time take this way, so it reads

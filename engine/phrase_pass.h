@@ -81,16 +81,23 @@ class key_scan {
 public:
     // The phrase pass's tables, as the steps read them.
     struct tables {
-        const std::uint16_t* key_moves;    // the automaton of the keys
-        const std::uint16_t* end_moves;    // the walk of the left parts, backwards
-        const std::uint16_t* start_moves;  // the walk of the right parts, forwards
+        const std::uint16_t* key_moves;      // the automaton of the keys
+        const std::uint16_t* end_moves;      // the walk of the left parts, backwards
+        const std::uint16_t* start_moves;    // the walk of the right parts, forwards
+        const key_part_set* ends_found;      // by state of the walk backwards: the parts found
+        const key_part_set* starts_found;    // likewise forwards
     };
     // A move of the automaton: where the next state's row starts, divided
     // by key_row_scale, with key_ends set where a key ends at that state.
     static constexpr std::uint16_t key_ends = 0x8000;
     static constexpr std::size_t key_row_scale = 4;
 
-    key_scan() noexcept : tables_(scan_tables()) {}
+    // The tables, built on first use. A caller that starts many scans may
+    // keep them and start each scan with them.
+    [[nodiscard]] static const tables& scan_tables() noexcept;
+
+    key_scan() noexcept : key_scan(scan_tables()) {}
+    explicit key_scan(const tables& from) noexcept : tables_(from) {}
 
     void step(char c, char mirrored) noexcept {
         key_ = tables_.key_moves[(key_ & (key_ends - 1)) * key_row_scale + key_symbol::of(c)];
@@ -100,15 +107,13 @@ public:
     }
 
     [[nodiscard]] bool key_seen() const noexcept { return (key_seen_ & key_ends) != 0; }
-    [[nodiscard]] key_parts parts() const noexcept { return parts_found(end_, start_); }
+    // A walk's state is where its row of moves starts.
+    [[nodiscard]] key_parts parts() const noexcept {
+        return {tables_.ends_found[end_ / key_symbol::count], tables_.starts_found[start_ / key_symbol::count]};
+    }
 
 private:
-    // Out of line, and taking values, so that a scan's state can stay in
-    // registers for the whole loop.
-    [[nodiscard]] static tables scan_tables() noexcept;
-    [[nodiscard]] static key_parts parts_found(std::size_t end, std::size_t start) noexcept;
-
-    tables tables_;
+    tables tables_;  // a copy, so that a scan's state can stay in registers for the whole loop
     std::size_t key_ = 0;
     std::size_t key_seen_ = 0;
     std::size_t start_ = 0;

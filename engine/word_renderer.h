@@ -53,6 +53,7 @@ private:
     // The rendering of words that hold a key: the four passes in full.
     void render_with_keys(std::string_view words);
 
+    const key_scan::tables& scan_tables_ = key_scan::scan_tables();
     std::string contracted_;
     rendering rendered_;
 };
