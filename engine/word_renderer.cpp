@@ -101,7 +101,8 @@ word_renderer::word_rendering word_renderer::render_word(std::string_view words)
         const rendering& rendered = render(words);
         return {rendered.text, &rendered.parts};
     }
-    key_scan keys(scan_tables_);
+    if (scan_tables_ == nullptr) scan_tables_ = &key_scan::scan_tables();
+    key_scan keys(*scan_tables_);
     ascii_word_shape shape;
     const std::size_t n = words.size();
     for (std::size_t i = 0; i < n; ++i) {

@@ -53,7 +53,8 @@ private:
     // The rendering of words that hold a key: the four passes in full.
     void render_with_keys(std::string_view words);
 
-    const key_scan::tables& scan_tables_ = key_scan::scan_tables();
+    // The key scan's tables, fetched at the first word (a text may hold none).
+    const key_scan::tables* scan_tables_ = nullptr;
     std::string contracted_;
     rendering rendered_;
 };
