@@ -46,6 +46,7 @@
 #include "engine/translate.h"
 #include "engine/word_cache.h"
 #include "engine/word_renderer.h"
+#include "engine/zeroed_memory.h"
 
 namespace quillthorn {
 namespace {
@@ -465,6 +466,11 @@ void translation_stream::finish(std::string& out) {
 std::string translate_to_early_modern_english(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
+    // A large rendering is written once, front to back, into fresh memory:
+    // in large pages, that costs a page fault for each 2 MiB of it rather
+    // than for each 4 KiB, which on a virtual machine can cost as much as
+    // the rendering.
+    detail::advise_large_pages(out.data(), out.capacity());
     translation_stream stream;
     stream.feed(text, out);
     stream.finish(out);

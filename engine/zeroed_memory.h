@@ -25,6 +25,15 @@ inline constexpr std::size_t large_page_size = std::size_t{2} << 20;
 inline constexpr std::size_t large_page_size = 0;
 #endif
 
+// Asks the system to back the whole large pages within bytes from data with
+// large pages as they are first touched: for a large buffer that is filled
+// once, such as a whole text's rendering, one page fault for each 2 MiB in
+// place of one for each 4 KiB. Only a hint: nothing changes where the system
+// has no large pages for the asking, or the range holds none.
+// Example: std::string out; out.reserve(std::size_t{64} << 20);
+//          advise_large_pages(out.data(), out.capacity());
+void advise_large_pages(void* data, std::size_t bytes) noexcept;
+
 class zeroed_memory {
 public:
     zeroed_memory() noexcept = default;

@@ -221,4 +221,19 @@ TEST(ZeroedMemory, StartsZeroedAndMoves) {
     }
 }
 
+// The large-page hint changes no byte, inside the range or around it, and
+// takes ranges of any size and alignment.
+TEST(ZeroedMemory, LargePageHintKeepsEveryByte) {
+    using quillthorn::detail::advise_large_pages;
+    std::string buffer(std::size_t{7} << 20, '\0');
+    for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<char>(i * 131 % 251);
+    const std::string before = buffer;
+    advise_large_pages(buffer.data() + 1, buffer.size() - 3);  // unaligned at both ends
+    advise_large_pages(buffer.data() + 4096, 4096);            // within one large page
+    advise_large_pages(buffer.data(), 0);
+    EXPECT_EQ(buffer, before);
+    buffer.assign(buffer.size(), 'x');  // still writable throughout
+    EXPECT_EQ(buffer.find_first_not_of('x'), std::string::npos);
+}
+
 }  // namespace
