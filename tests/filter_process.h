@@ -19,9 +19,11 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -148,9 +150,14 @@ class temp_dir {
 public:
     temp_dir() {
         char pattern[] = "/tmp/quillthorn-filter-XXXXXX";
-        path_ = ::mkdtemp(pattern);
+        const char* made = ::mkdtemp(pattern);
+        if (made == nullptr) throw std::system_error(errno, std::generic_category(), "mkdtemp");
+        path_ = made;
     }
-    ~temp_dir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+    ~temp_dir() {
+        std::error_code ignored;  // a scratch folder left behind fails no test
+        std::filesystem::remove_all(path_, ignored);
+    }
     temp_dir(const temp_dir&) = delete;
     temp_dir& operator=(const temp_dir&) = delete;
 
