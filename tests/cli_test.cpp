@@ -73,14 +73,20 @@ TEST(Cli, TablePrintsEveryRowInOrder) {
 }
 
 TEST(Cli, HelpAndVersion) {
+    // "/?" as on Windows; the first such option wins, whatever follows.
     const result help = run_filter({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with("Usage: quillthorn-translate"));
     EXPECT_NE(help.out.find("--version"), std::string::npos);
-    // GNU style: the help ends with where to report bugs and the home page.
-    EXPECT_TRUE(help.out.ends_with("\n\nReport bugs to: " QUILLTHORN_BUG_REPORT_ADDRESS "\n"
-                                   "Quillthorn home page: <" QUILLTHORN_HOMEPAGE_URL ">\n"))
+    EXPECT_NE(help.out.find("UTF-16"), std::string::npos);
+    EXPECT_TRUE(help.out.ends_with("1 when a file\ncannot be read or is not well-formed, 2 for a usage error.\n"))
         << help.out;
+    EXPECT_EQ(help.err, "");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"/?"}, {"--lines", "/?", "no-such-file"}}) {
+        const result other = run_filter(args);
+        EXPECT_EQ(other.status, 0) << args[0];
+        EXPECT_EQ(other.out, help.out) << args[0];
+    }
     // GNU style: program (package) version, then the copyright and the
     // licence; the first such option wins, whatever follows.
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"},
@@ -115,9 +121,13 @@ TEST(Cli, UsageErrorsSayWhatIsWrongAndWhereToLook) {
         EXPECT_EQ(r.err, c.message + try_help) << c.args[0];
     }
     // After "--", a name that looks like an option is a file.
-    const result dashed = run_filter({"--", "--lines"});
-    EXPECT_EQ(dashed.status, 1);
-    EXPECT_NE(dashed.err.find("--lines: No such file or directory"), std::string::npos);
+    for (const std::string name : {"--lines", "/?"}) {
+        const result dashed = run_filter({"--", name});
+        EXPECT_EQ(dashed.status, 1) << name;
+        EXPECT_EQ(dashed.out, "\n") << name;
+        EXPECT_TRUE(dashed.err.starts_with("quillthorn-translate: " + name + ": ")) << dashed.err;
+    }
+    EXPECT_NE(run_filter({"--", "--lines"}).err.find("--lines: No such file or directory"), std::string::npos);
 }
 
 TEST(Cli, InvalidUtf8NamesFileAndOffsetAndRendersNothingFromThere) {
@@ -147,6 +157,75 @@ TEST(Cli, InvalidUtf8FarIntoALargeInputReportsItsOffset) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "quillthorn-translate: standard input: invalid UTF-8 at byte offset " + std::to_string(offset) + "\n");
     EXPECT_EQ(r.out.find("tail"), std::string::npos);
+}
+
+// A text spelled once and written by the compiler in both encodings: as
+// UTF-16 units and as UTF-8 bytes, NUL characters included.
+#define UTF16_AND_UTF8(text) \
+    std::u16string(u##text, std::size(u##text) - 1), std::string(text, std::size(text) - 1)
+
+// A file or standard input that starts with a UTF-16 byte order mark renders
+// exactly as its UTF-8 form, in either byte order and either mode, read from
+// a file, from a pipe, or a byte at a time (every unit and pair cut by a
+// read, and the mark itself). A surrogate pair also straddles the first
+// 32 KiB read of a file.
+TEST(Cli, Utf16RendersAsItsUtf8Form) {
+    const std::u16string letters16(16382, u'a');  // with the mark, 32,766 bytes
+    const std::string letters8(16382, 'a');
+    const std::vector<std::string> lines = {"--lines"};
+    const struct {
+        const char* name;
+        std::u16string utf16;
+        std::string utf8;
+        std::vector<std::string> args = {};
+    } cases[] = {
+        {"greeting_crlf", UTF16_AND_UTF8("Hello, my friend!\r\nHow are you?\r\n")},
+        {"greeting_crlf_lines", UTF16_AND_UTF8("Hello, my friend!\r\nHow are you?\r\nyoung"), lines},
+        {"every_length", UTF16_AND_UTF8("you \u00e9t\u00e9 \u6f22\u5b57 \U0001F600 \U00010000x young\u00a0friend")},
+        {"nul_and_marks_inside", UTF16_AND_UTF8("you\0are \uFEFFhello \uFFFE\uFFFDfriend")},
+        {"mark_only", UTF16_AND_UTF8("")},
+        {"mark_only_lines", UTF16_AND_UTF8(""), lines},
+        {"pair_across_the_first_read", letters16 + u"\U0001F600 friend", letters8 + "\U0001F600 friend"},
+    };
+    temp_dir dir;
+    for (const auto& c : cases) {
+        const result want = run_filter(c.args, c.utf8);
+        ASSERT_EQ(want.status, 0) << c.name;
+        for (const bool big_endian : {false, true}) {
+            const std::string bytes = filter_process::utf16_bytes(c.utf16, big_endian);
+            filter_process::run_options file, piped, bytewise;
+            file.args = piped.args = bytewise.args = c.args;
+            file.args.push_back(dir.file("in.txt", bytes));
+            piped.input = bytewise.input = bytes;
+            bytewise.input_piece = 1;
+            for (const auto& [delivery, options] : {std::pair{"file", &file}, {"pipe", &piped}, {"bytewise", &bytewise}}) {
+                if (options == &bytewise && bytes.size() > 1000) continue;
+                const std::string where = std::string(c.name) + (big_endian ? ", big-endian, " : ", little-endian, ") + delivery;
+                const result r = filter_process::run(*options);
+                EXPECT_EQ(r.status, 0) << where;
+                EXPECT_EQ(r.err, "") << where;
+                EXPECT_TRUE(r.out == want.out) << where << ": " << r.out.substr(0, 200);
+            }
+        }
+    }
+}
+
+// Each file is judged by its own start: UTF-8, UTF-16 of either order and
+// UTF-8 with its own mark, read in turn, are one text, in which a word may
+// go on from one file into the next, as in their UTF-8 forms joined.
+TEST(Cli, FilesOfEachEncodingReadAsOneText) {
+    temp_dir dir;
+    const std::vector<std::string> names = {
+        dir.file("a.txt", "Hello, my fri"),
+        dir.file("b.txt", filter_process::utf16_bytes(u"end! How a", false)),
+        dir.file("c.txt", filter_process::utf16_bytes(u"re y", true)),
+        dir.file("d.txt", "\xEF\xBB\xBFou? young"),
+    };
+    const result r = run_filter(names);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, run_filter({}, "Hello, my friend! How are y\xEF\xBB\xBFou? young").out);
+    EXPECT_EQ(r.out, "Hail, my fellow! How art y ou? thoung\n");
 }
 
 // Input far larger than one read, with words, characters and phrases cut at

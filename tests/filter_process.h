@@ -6,6 +6,8 @@
 // through Wine).
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdint>
@@ -25,6 +28,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace filter_process {
@@ -32,6 +36,7 @@ namespace filter_process {
 struct run_options {
     std::vector<std::string> args;
     std::string input;          // written to standard input through a pipe
+    std::size_t input_piece = 0;  // if not 0: that many bytes at a time, each once the filter has read the one before
     std::string stdin_path;     // or: standard input opened from this file
     bool stdin_closed = false;  // or: no standard input at all
     std::string stdout_path;    // standard output into this file instead of a pipe
@@ -39,6 +44,7 @@ struct run_options {
     bool stdout_reader_gone = false;       // a pipe whose reader has already left
     std::size_t stdout_read_limit = SIZE_MAX;  // the reader leaves after this many bytes
     rlim_t open_files_limit = 0;               // as `ulimit -n`, when not 0
+    rlim_t address_space_limit = 0;            // in bytes, as `ulimit -v` in KiB, when not 0
 };
 
 struct result {
@@ -63,6 +69,18 @@ inline std::string read_all(int fd, std::size_t limit = SIZE_MAX) {
     }
     ::close(fd);
     return data;
+}
+
+// Waits until the reader of the pipe that fd writes to has read all that was
+// written to it, or has closed it.
+inline void wait_until_read(int fd) {
+    for (;;) {
+        int unread = 0;
+        if (::ioctl(fd, FIONREAD, &unread) != 0 || unread == 0) return;
+        pollfd gone{fd, 0, 0};
+        if (::poll(&gone, 1, 0) == 1 && (gone.revents & POLLERR) != 0) return;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
 }
 
 // The filter under test.
@@ -100,9 +118,10 @@ inline result run(const run_options& options) {
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
         if (options.stdin_closed) ::close(0);
         if (options.stdout_closed) ::close(1);
-        if (options.open_files_limit != 0) {
-            const struct rlimit limit {options.open_files_limit, options.open_files_limit};
-            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
+        for (const auto& [resource, value] : {std::pair{RLIMIT_NOFILE, options.open_files_limit},
+                                              std::pair{RLIMIT_AS, options.address_space_limit}}) {
+            const struct rlimit limit {value, value};
+            if (value != 0 && ::setrlimit(resource, &limit) != 0) ::_exit(126);
         }
         std::vector<std::string> args = options.args;
         std::string path = filter_path();
@@ -118,9 +137,11 @@ inline result run(const run_options& options) {
     std::thread writer([&] {
         std::size_t done = 0;
         while (done < options.input.size()) {
-            const ssize_t n = ::write(in[1], options.input.data() + done, options.input.size() - done);
+            const std::size_t piece = options.input_piece != 0 ? options.input_piece : options.input.size();
+            const ssize_t n = ::write(in[1], options.input.data() + done, std::min(piece, options.input.size() - done));
             if (n <= 0) break;
             done += static_cast<std::size_t>(n);
+            if (options.input_piece != 0) wait_until_read(in[1]);
         }
         ::close(in[1]);
     });
@@ -143,6 +164,18 @@ inline std::string repeat(std::string_view unit, std::size_t times) {
     text.reserve(unit.size() * times);
     for (std::size_t i = 0; i < times; ++i) text += unit;
     return text;
+}
+
+// text as UTF-16 bytes, after the byte order mark of the order asked for.
+inline std::string utf16_bytes(std::u16string_view text, bool big_endian) {
+    std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += big_endian ? high : low;
+        bytes += big_endian ? low : high;
+    }
+    return bytes;
 }
 
 // A scratch folder, removed with everything in it.

@@ -94,6 +94,7 @@ TEST_P(Degenerate, RendersExactly) {
 }
 
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 
 INSTANTIATE_TEST_SUITE_P(Texts, Degenerate, testing::Values(
     rendering_case{"only_marks", ".,!?;", ".,!?;\n"},
@@ -148,44 +149,55 @@ TEST(Hostile, CharactersCutByEveryReadAreKeptWhole) {
 // ---------------------------------------------------------------------------
 // A single line of 100 MiB: the whole rendering, in bounded memory.
 
-TEST(Hostile, HundredMibLineOfProse) {
-    temp_dir dir;
-    const std::string_view sentence = "Hello, my friend! How are you? I can't wait; don't worry. ";
-    const std::size_t times = 100 * mib / sentence.size() + 1;
-    run_options options;
-    options.args = {dir.repeated_file("line.txt", sentence, times)};
-    options.stdout_path = dir.path() + "/out.txt";
-    const result r = run(options);
-    EXPECT_EQ(r.signal, 0);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(compare_with_repetition(options.stdout_path, "Hail, my fellow! How art thou? I canst nayt wait; do nayt worry.",
-                                      " ", times, "\n"),
-              "");
-    // A streaming filter: memory must not grow with the text. (With
-    // AddressSanitizer the allocator keeps freed blocks for a while, and
-    // the figure means nothing.)
+TEST(Hostile, HundredMibLine) {
+    const struct {
+        const char* name;
+        std::string_view sentence;  // repeated to make the line
+        std::string_view rendering;  // of each repetition, joined by spaces
+    } cases[] = {
+        {"prose", "Hello, my friend! How are you? I can't wait; don't worry. ",
+         "Hail, my fellow! How art thou? I canst nayt wait; do nayt worry."},
+        // Words without a single mark or digit: no point where the rewrite
+        // may cut the text early, so this is the hardest case for the stream.
+        {"without_marks", "you are my friend and this is your house ", "thou art my fellow and thbe be thour dwelling"},
+    };
+    for (const auto& c : cases) {
+        temp_dir dir;
+        const std::size_t times = 100 * mib / c.sentence.size() + 1;
+        run_options options;
+        options.args = {dir.repeated_file("line.txt", c.sentence, times)};
+        options.stdout_path = dir.path() + "/out.txt";
+        const result r = run(options);
+        EXPECT_EQ(r.signal, 0) << c.name;
+        EXPECT_EQ(r.status, 0) << c.name;
+        EXPECT_EQ(r.err, "") << c.name;
+        EXPECT_EQ(compare_with_repetition(options.stdout_path, c.rendering, " ", times, "\n"), "") << c.name;
+        // A streaming filter: memory must not grow with the text. (With
+        // AddressSanitizer the allocator keeps freed blocks for a while, and
+        // the figure means nothing.)
 #if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(r.max_rss_kib, 256 * 1024) << "peak resident memory in KiB for a 100 MiB line";
+        EXPECT_LT(r.max_rss_kib, 256 * 1024) << c.name << ": peak resident memory in KiB for a 100 MiB line";
 #endif
+    }
 }
 
-// Words without a single mark or digit: no point where the rewrite may cut
-// the text early, so this is the hardest case for the stream. The rendering
-// must still be exact.
-TEST(Hostile, HundredMibLineWithoutMarks) {
-    temp_dir dir;
-    const std::string_view sentence = "you are my friend and this is your house ";
-    const std::size_t times = 100 * mib / sentence.size() + 1;
+// Memory that runs out: a word without end, which the stream must hold whole,
+// under a limit of 128 MiB of address space. The filter says so in one line
+// and exits with status 1, killed by no signal.
+TEST(Hostile, OutOfMemoryIsOneLine) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves far more address space than the limit";
+#endif
     run_options options;
-    options.args = {dir.repeated_file("line.txt", sentence, times)};
-    options.stdout_path = dir.path() + "/out.txt";
-    const result r = run(options);
-    EXPECT_EQ(r.signal, 0);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(compare_with_repetition(options.stdout_path, "thou art my fellow and thbe be thour dwelling", " ", times, "\n"),
-              "");
+    options.address_space_limit = 128 * mib;
+    options.input = std::string(256 * mib, 'a');
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--lines"}}) {
+        options.args = args;
+        const result r = run(options);
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "quillthorn-translate: out of memory\n");
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -246,6 +258,75 @@ INSTANTIATE_TEST_SUITE_P(Kinds, InvalidUtf8, testing::Values(
     invalid_case{"inside_a_word", "friend\x80ly", 6, "fellow\n"},
     invalid_case{"right_after_a_contraction", "can't\xFF", 5, "canst nayt\n"}));
 
+// ---------------------------------------------------------------------------
+// Ill-formed UTF-16: a surrogate out of its pair, or a unit cut by the end.
+// One message with the offset of the first bad unit's first byte (the byte
+// order mark counts), status 1, and the rendering of the text before it; in
+// either byte order, read at once or a byte at a time.
+
+struct invalid_utf16_case {
+    const char* name;
+    std::u16string text;
+    std::string_view tail;  // bytes after the units: a unit cut short
+    std::size_t offset;
+    std::string expected;  // standard output
+};
+
+void PrintTo(const invalid_utf16_case& c, std::ostream* os) { *os << c.name; }
+
+class InvalidUtf16 : public testing::TestWithParam<invalid_utf16_case> {};
+
+TEST_P(InvalidUtf16, IsReportedOnceWithItsOffset) {
+    const invalid_utf16_case& c = GetParam();
+    for (const bool big_endian : {false, true}) {
+        run_options options;
+        options.input = filter_process::utf16_bytes(c.text, big_endian) + std::string(c.tail);
+        for (const std::size_t piece : {std::size_t{0}, std::size_t{1}}) {
+            if (piece != 0 && options.input.size() > 1000) continue;
+            options.input_piece = piece;
+            const result r = run(options);
+            const std::string where = std::string(big_endian ? "big-endian" : "little-endian") + (piece ? ", bytewise" : "");
+            EXPECT_EQ(r.signal, 0) << where;
+            EXPECT_EQ(r.status, 1) << where;
+            EXPECT_EQ(r.err, message("standard input", "invalid UTF-16 at byte offset " + std::to_string(c.offset))) << where;
+            EXPECT_TRUE(r.out == c.expected) << where << ": " << r.out.substr(0, 200);
+        }
+    }
+}
+
+// "Hello friend " is 13 units: with the mark, 28 bytes.
+invalid_utf16_case after_greeting16(const char* name, std::u16string bad, std::string_view tail = {}) {
+    return {name, u"Hello friend " + bad, tail, 28, "Hail fellow\n"};
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, InvalidUtf16, testing::Values(
+    after_greeting16("low_surrogate_alone", u"\xDC00 you"),
+    after_greeting16("last_low_surrogate_alone", u"\xDFFF you"),
+    after_greeting16("high_surrogate_then_letter", u"\xD83D" u"x you"),
+    after_greeting16("high_surrogate_then_high_pair", u"\xD83D\xD83D\xDE00 you"),
+    after_greeting16("high_surrogate_at_the_end", u"\xDBFF"),
+    after_greeting16("odd_byte_at_the_end", u"", "x"),
+    after_greeting16("high_surrogate_and_odd_byte_at_the_end", u"\xD83D", "\x00"),
+    invalid_utf16_case{"first_unit", u"\xDC00" u"friend", {}, 2, "\n"},
+    invalid_utf16_case{"only_a_mark_and_a_byte", u"", "\xDC", 2, "\n"},
+    invalid_utf16_case{"inside_a_word", u"friend\xDE00ly", {}, 14, "fellow\n"},
+    invalid_utf16_case{"pair_broken_by_the_first_read", std::u16string(16382, u'a') + u"\xD83D" u"x friend", {}, 32766,
+                       std::string(16382, 'a') + "\n"}));
+
+TEST(Hostile, InvalidUtf16InAFileNamesItInEitherMode) {
+    temp_dir dir;
+    const std::string path = dir.file("bad.txt", filter_process::utf16_bytes(u"one\r\ntwo \xDC00 three\r\nfour", true));
+    for (const bool by_lines : {false, true}) {
+        run_options options;
+        options.args = {path};
+        if (by_lines) options.args.insert(options.args.begin(), "--lines");
+        const result r = run(options);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, message(path, "invalid UTF-16 at byte offset 20"));
+        EXPECT_EQ(r.out, by_lines ? "one\ntwo\n" : "one two\n");
+    }
+}
+
 TEST(Hostile, InvalidUtf8AcrossTheFirstMebibyteOfAFile) {
     // The bad sequence starts at the last byte before 1 MiB: any read size
     // that is a power of two splits it, so the filter must wait for the next
@@ -284,12 +365,19 @@ TEST(Hostile, CharacterCutBetweenFiles) {
         std::string_view bad_part;  // where the fault is reported, if any
         std::size_t offset;
         std::string_view out;
+        std::string_view form = "UTF-8";  // of the file at fault
     } cases[] = {
         {"completed", {"Hello \xE6\xBC", "\xA2 friend"}, {}, 0, "Hail \xE6\xBC\xA2 fellow\n"},
         {"past_an_empty_file", {"Hello \xF0", "", "\xA0\x80", "\x80 friend"}, {}, 0, "Hail \xF0\xA0\x80\x80 fellow\n"},
         {"broken_by_the_next", {"Hello \xE6\xBC", "x friend"}, "0", 6, "Hail\n"},
         {"broken_after_an_empty_file", {"you \xC3", "", "you"}, "0", 4, "thou\n"},
         {"cut_by_the_last", {"friend", " \xF0\x9F", "\x98"}, "1", 1, "fellow\n"},
+        // A file that starts with a UTF-16 byte order mark is UTF-16 from
+        // its first character: it neither completes a UTF-8 character nor
+        // leaves one of its own to the next file.
+        {"utf8_broken_by_a_utf16_file", {"Hello \xE6\xBC", "\xFF\xFE" "f\0"sv}, "0", 6, "Hail\n"},
+        {"word_from_utf16_into_utf8", {"Hello ", "\xFE\xFF\0f\0r"sv, "iend"}, {}, 0, "Hail fellow\n"},
+        {"utf16_cut_by_its_end", {"\xFF\xFEh\0i"sv, "\0"sv}, "0", 4, "h\n", "UTF-16"},
     };
     for (const auto& c : cases) {
         temp_dir dir;
@@ -303,7 +391,7 @@ TEST(Hostile, CharacterCutBetweenFiles) {
         } else {
             EXPECT_EQ(r.status, 1) << c.name;
             EXPECT_EQ(r.err, message(dir.path() + "/" + std::string(c.bad_part),
-                                     "invalid UTF-8 at byte offset " + std::to_string(c.offset)))
+                                     "invalid " + std::string(c.form) + " at byte offset " + std::to_string(c.offset)))
                 << c.name;
         }
     }
