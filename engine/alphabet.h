@@ -58,6 +58,16 @@ template <typename Bytes>
     return (b | 0x20).in('a', 'z');
 }
 
+// A-Z, and a-z, apart.
+template <typename Bytes>
+[[nodiscard]] constexpr auto ascii_capital(Bytes b) noexcept {
+    return b.in('A', 'Z');
+}
+template <typename Bytes>
+[[nodiscard]] constexpr auto ascii_small(Bytes b) noexcept {
+    return b.in('a', 'z');
+}
+
 // The word characters of ASCII: letters, digits and the underscore.
 template <typename Bytes>
 [[nodiscard]] constexpr auto ascii_word_char(Bytes b) noexcept {
@@ -110,6 +120,8 @@ inline constexpr std::uint8_t piece_byte = 4;
 inline constexpr std::uint8_t word_byte = 8;
 inline constexpr std::uint8_t separator_mark = 16;
 inline constexpr std::uint8_t mark = 32;
+inline constexpr std::uint8_t ascii_capital = 64;
+inline constexpr std::uint8_t ascii_small = 128;
 
 inline constexpr std::array<std::uint8_t, 256> of_byte = [] {
     std::array<std::uint8_t, 256> table{};
@@ -120,7 +132,9 @@ inline constexpr std::array<std::uint8_t, 256> of_byte = [] {
                                              (alphabet::piece_byte(b) ? piece_byte : 0) |
                                              (alphabet::word_byte(b) ? word_byte : 0) |
                                              (alphabet::separator_mark(b) ? separator_mark : 0) |
-                                             (alphabet::mark(b) ? mark : 0));
+                                             (alphabet::mark(b) ? mark : 0) |
+                                             (alphabet::ascii_capital(b) ? ascii_capital : 0) |
+                                             (alphabet::ascii_small(b) ? ascii_small : 0));
     }
     return table;
 }();
@@ -140,6 +154,15 @@ inline constexpr std::array<std::uint8_t, 256> of_byte = [] {
     return byte_class::holds(byte_class::separator_mark, c);
 }
 [[nodiscard]] constexpr bool is_mark(char c) noexcept { return byte_class::holds(byte_class::mark, c); }
+[[nodiscard]] constexpr bool is_ascii_capital(char c) noexcept {
+    return byte_class::holds(byte_class::ascii_capital, c);
+}
+[[nodiscard]] constexpr bool is_ascii_small(char c) noexcept { return byte_class::holds(byte_class::ascii_small, c); }
+
+// An ASCII letter's other case; every other byte as it is. The two cases of
+// a letter differ in bit 0x20 alone.
+[[nodiscard]] constexpr char ascii_lower(char c) noexcept { return is_ascii_capital(c) ? static_cast<char>(c | 0x20) : c; }
+[[nodiscard]] constexpr char ascii_upper(char c) noexcept { return is_ascii_small(c) ? static_cast<char>(c & ~0x20) : c; }
 
 // The piece bytes in the order of their values: the symbols of the phrase
 // pass's automaton, and what the fuzzers map arbitrary bytes onto.

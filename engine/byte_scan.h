@@ -10,54 +10,13 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "engine/alphabet.h"
 #include "engine/byte_vector.h"
+#include "engine/bytes.h"
 
 namespace quillthorn::detail {
-
-namespace bytes {
-
-// The sizeof(Word) bytes at p as one number, the first byte lowest,
-// whatever the machine's byte order: the first byte of a chunk is always its
-// lowest, so std::countr_zero finds the earliest byte everywhere.
-// Example: load_le<std::uint64_t>("ab cdefg") & 0xFF == 'a'.
-template <typename Word>
-[[nodiscard]] inline Word load_le(const char* p) noexcept {
-    Word v = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&v, p, sizeof v);
-    } else {
-        // Compilers turn this into one byte-reversing load.
-        for (std::size_t i = 0; i < sizeof v; ++i) v |= Word{static_cast<unsigned char>(p[i])} << (8 * i);
-    }
-    return v;
-}
-
-// Eight and four bytes at p, the first byte lowest.
-[[nodiscard]] inline std::uint64_t load_le64(const char* p) noexcept { return load_le<std::uint64_t>(p); }
-[[nodiscard]] inline std::uint64_t load_le32(const char* p) noexcept { return load_le<std::uint32_t>(p); }
-
-// The reverse of load_le64: v's eight bytes at p, the lowest first.
-inline void store_le64(char* p, std::uint64_t v) noexcept {
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(p, &v, sizeof v);
-    } else {
-        for (std::size_t i = 0; i < sizeof v; ++i) p[i] = static_cast<char>(v >> (8 * i));
-    }
-}
-
-// How many of the eight bytes of v are zero, without a branch: each zero
-// byte leaves its top bit set below, and the multiplication adds them up.
-[[nodiscard]] constexpr std::size_t zero_bytes(std::uint64_t v) noexcept {
-    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
-    const std::uint64_t tops = ~(((v & low7) + low7) | v | low7);
-    return static_cast<std::size_t>(((tops >> 7) * 0x0101010101010101ull) >> 56);
-}
-
-}  // namespace bytes
 
 // A character boundary at or after pos (itself a boundary) such that the
 // bytes from pos to it are well-formed UTF-8: how far the text can be taken

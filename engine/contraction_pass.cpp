@@ -1,49 +1,63 @@
+#include "engine/contraction_pass.h"
+
 #include <cstring>
-#include <string>
+#include <optional>
 
 #include "engine/alphabet.h"
-#include "engine/contraction_pass.h"
 #include "engine/translation_dict.h"
+#include "engine/unicode_text.h"
 
 namespace quillthorn::detail {
+namespace {
 
-using alphabet::is_ascii_letter;
+struct character {
+    std::size_t length;
+    bool is_word_char;
+};
 
-void apply_contractions(std::string_view piece, bool word_before, bool word_after, std::string& out) {
-    // Every form holds an apostrophe; most pieces hold none.
-    if (std::memchr(piece.data(), '\'', piece.size()) == nullptr) {
-        out.append(piece);
+character character_at(std::string_view text, std::size_t pos) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) return {1, alphabet::is_ascii_word_char(text[pos])};
+    const unicode::decoded_char d = unicode::decode_utf8_fast(text, pos);
+    return {d.length, (unicode::char_flags(d.code_point) & unicode::char_flag::word) != 0};
+}
+
+// The form that starts at pos and ends where no word character follows it.
+std::optional<std::string_view> form_ending_a_word_at(std::string_view text, std::size_t pos) {
+    for (const std::string_view form : contraction_forms) {
+        if (text.compare(pos, form.size(), form) != 0) continue;
+        const std::size_t end = pos + form.size();
+        if (end == text.size() || !character_at(text, end).is_word_char) return form;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void apply_contractions(std::string_view text, std::string& out) {
+    // Every form holds an apostrophe; most texts hold none.
+    if (std::memchr(text.data(), '\'', text.size()) == nullptr) {
+        out.append(text);
         return;
     }
     std::size_t copied = 0;
-    std::size_t pos = 0;
-    while (pos < piece.size()) {
-        const bool letter_before = pos == 0 ? word_before : is_ascii_letter(piece[pos - 1]);
-        const bool starts_word = is_ascii_letter(piece[pos]) && !letter_before;
-        if (!starts_word) {
-            ++pos;
-            continue;
-        }
-        std::size_t matched = 0;
-        for (std::string_view form : contraction_forms) {
-            if (piece.compare(pos, form.size(), form) != 0) continue;
-            const std::size_t end = pos + form.size();
-            const bool ends_word = end == piece.size() ? !word_after : !is_ascii_letter(piece[end]);
-            if (ends_word) {
-                out.append(piece.substr(copied, pos - copied));
-                out.append(*lookup_translation(form));
-                matched = form.size();
-                break;
+    bool after_word_char = false;
+    for (std::size_t pos = 0; pos < text.size();) {
+        // Every form starts with a letter.
+        if (!after_word_char && alphabet::is_ascii_letter(text[pos])) {
+            if (const std::optional<std::string_view> form = form_ending_a_word_at(text, pos)) {
+                out.append(text.substr(copied, pos - copied));
+                out.append(*lookup_translation(*form));
+                pos += form->size();
+                copied = pos;
+                after_word_char = true;  // every form ends with a letter
+                continue;
             }
         }
-        if (matched == 0) {
-            ++pos;
-        } else {
-            pos += matched;
-            copied = pos;
-        }
+        const character c = character_at(text, pos);
+        after_word_char = c.is_word_char;
+        pos += c.length;
     }
-    out.append(piece.substr(copied));
+    out.append(text.substr(copied));
 }
 
 }  // namespace quillthorn::detail

@@ -1,16 +1,17 @@
 #pragma once
-// The contraction pass over one piece (internal to the engine).
+// The contraction pass (internal to the engine).
 
 #include <string>
 #include <string_view>
 
 namespace quillthorn::detail {
 
-// Expands the whole-word forms of the contraction list (contraction_forms in
-// engine/translation_dict.h) in a piece, a run of piece bytes. `word_before`
-// and `word_after` tell whether the characters just outside the piece are
-// word characters. Appends the rewritten piece to out.
-// Example: "I'd've done" (nothing around it) gives "I would've done".
-void apply_contractions(std::string_view piece, bool word_before, bool word_after, std::string& out);
+// Expands each whole-word occurrence of a form of the contraction list
+// (contraction_forms in engine/translation_dict.h) in text, from the left,
+// into its row's value, and appends the result to out. An occurrence counts
+// where no word character stands right before or right after it; the
+// inserted text is not searched again.
+// Example: "I'd've done" gives "I would've done"; "xcan't" stays as it is.
+void apply_contractions(std::string_view text, std::string& out);
 
 }  // namespace quillthorn::detail

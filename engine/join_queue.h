@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/bytes.h"
 #include "engine/phrase_pass.h"
 #include "engine/rendered_word_cache.h"
 #include "engine/token_writer.h"
@@ -30,9 +31,9 @@ public:
         std::size_t end;
         key_parts parts;
         bool may_join_next;
-        std::size_t length;             // of its rendering, which is
-        char short_text[16];            // here when it has at most 16 bytes,
-        std::size_t long_text = npos;   // else from here in long_texts_
+        std::size_t length;                         // of its rendering, which is
+        char short_text[bytes::padded_copy_width];  // here when it is padded and at most this long,
+        std::size_t long_text = npos;               // else from here in long_texts_
     };
 
     [[nodiscard]] bool empty() const noexcept { return words_.empty(); }

@@ -2,15 +2,10 @@
 // The phrase pass, fast form, with what it tells about keys that could join
 // a text to its neighbours (internal to the engine).
 
-#include <array>
 #include <bitset>
-#include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "engine/alphabet.h"
 
 namespace quillthorn::detail {
 
@@ -52,72 +47,5 @@ struct phrased_text {
 // Example: key_parts_if_no_key("thank") has an end part for "thank you";
 // key_parts_if_no_key("sad") is nullopt.
 [[nodiscard]] std::optional<key_parts> key_parts_if_no_key(std::string_view text);
-
-// The symbols the phrase pass reads a text in: one for each piece byte, in
-// the alphabet's order, and one for every other byte, which no key contains.
-namespace key_symbol {
-inline constexpr std::size_t count = alphabet::piece_bytes.size() + 1;
-inline constexpr std::array<std::uint8_t, 256> of_byte = [] {
-    std::array<std::uint8_t, 256> table{};
-    table.fill(static_cast<std::uint8_t>(count - 1));
-    for (std::size_t i = 0; i < alphabet::piece_bytes.size(); ++i)
-        table[static_cast<unsigned char>(alphabet::piece_bytes[i])] = static_cast<std::uint8_t>(i);
-    return table;
-}();
-[[nodiscard]] constexpr std::size_t of(char c) noexcept { return of_byte[static_cast<unsigned char>(c)]; }
-}  // namespace key_symbol
-
-// key_parts_if_no_key a step at a time, for a scan that reads a word once for
-// several ends: each step() takes the text's next byte from its start, and
-// the byte as far from its end (the parts a text ends with are read from its
-// end backwards). After a step for each byte, key_seen() and parts() give
-// what key_parts_if_no_key gives. A step is three table lookups and no
-// branch, so a word costs the same whatever its bytes.
-// Example, for "thank":
-//   key_scan scan;
-//   for (std::size_t i = 0; i < 5; ++i) scan.step("thank"[i], "thank"[4 - i]);
-//   !scan.key_seen() && scan.parts().ends.any()   // "thank you" may join it
-class key_scan {
-public:
-    // The phrase pass's tables, as the steps read them.
-    struct tables {
-        const std::uint16_t* key_moves;      // the automaton of the keys
-        const std::uint16_t* end_moves;      // the walk of the left parts, backwards
-        const std::uint16_t* start_moves;    // the walk of the right parts, forwards
-        const key_part_set* ends_found;      // by state of the walk backwards: the parts found
-        const key_part_set* starts_found;    // likewise forwards
-    };
-    // A move of the automaton: where the next state's row starts, divided
-    // by key_row_scale, with key_ends set where a key ends at that state.
-    static constexpr std::uint16_t key_ends = 0x8000;
-    static constexpr std::size_t key_row_scale = 4;
-
-    // The tables, built on first use. A caller that starts many scans may
-    // keep them and start each scan with them.
-    [[nodiscard]] static const tables& scan_tables() noexcept;
-
-    key_scan() noexcept : key_scan(scan_tables()) {}
-    explicit key_scan(const tables& from) noexcept : tables_(from) {}
-
-    void step(char c, char mirrored) noexcept {
-        key_ = tables_.key_moves[(key_ & (key_ends - 1)) * key_row_scale + key_symbol::of(c)];
-        key_seen_ |= key_;
-        start_ = tables_.start_moves[start_ + key_symbol::of(c)];
-        end_ = tables_.end_moves[end_ + key_symbol::of(mirrored)];
-    }
-
-    [[nodiscard]] bool key_seen() const noexcept { return (key_seen_ & key_ends) != 0; }
-    // A walk's state is where its row of moves starts.
-    [[nodiscard]] key_parts parts() const noexcept {
-        return {tables_.ends_found[end_ / key_symbol::count], tables_.starts_found[start_ / key_symbol::count]};
-    }
-
-private:
-    tables tables_;  // a copy, so that a scan's state can stay in registers for the whole loop
-    std::size_t key_ = 0;
-    std::size_t key_seen_ = 0;
-    std::size_t start_ = 0;
-    std::size_t end_ = 0;
-};
 
 }  // namespace quillthorn::detail

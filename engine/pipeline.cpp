@@ -39,14 +39,15 @@
 
 #include "engine/alphabet.h"
 #include "engine/byte_scan.h"
+#include "engine/bytes.h"
 #include "engine/join_queue.h"
+#include "engine/large_pages.h"
 #include "engine/phrase_pass.h"
 #include "engine/rendered_word_cache.h"
 #include "engine/token_writer.h"
 #include "engine/translate.h"
-#include "engine/word_cache.h"
+#include "engine/word_pass.h"
 #include "engine/word_renderer.h"
-#include "engine/zeroed_memory.h"
 
 namespace quillthorn {
 namespace {
@@ -81,6 +82,7 @@ struct stream_state {
     detail::word_renderer renderer;
     join_queue held;  // empty between calls
     token_writer out;
+    std::string tokens;  // the word pass's rendering of a word without piece bytes
 
     std::string carry;  // the bytes the last call held back
 
@@ -313,8 +315,11 @@ bool reading::add_word(const found_word& word) {
     since_word_ = gap::none;
     const std::string_view words = words_at(word.begin, word.end);
     if (!word.has_piece_bytes) {
+        // No contraction or key lies in it or joins it to a neighbour: the
+        // word pass alone renders it. A word of ASCII bytes without piece
+        // bytes is digits and underscores, one token that stays.
         if (!s_.held.empty()) write_held();
-        s_.out.write(s_.renderer.render_without_keys(words, word.outside_ascii));
+        s_.out.write(word.outside_ascii ? detail::render_tokens(words, s_.tokens) : words);
         return true;
     }
     // Most words: kept in the slot, and no key can join them to a word held
@@ -338,7 +343,7 @@ bool reading::add_word(const found_word& word) {
 bool reading::add_held(std::size_t begin, std::size_t end, const rendered_word& word) {
     join_queue& held = s_.held;
     if (held.empty() && !word.may_join_next) {
-        if (word.padded && word.text.size() <= 16) {
+        if (word.padded && word.text.size() <= detail::bytes::padded_copy_width) {
             s_.out.write_short(word.text.data(), word.text.size());
         } else {
             s_.out.write(word.text);
@@ -396,12 +401,13 @@ rendered_word reading::look_up_group(std::size_t begin, std::size_t end) {
 rendered_word reading::render_new(std::size_t begin, std::size_t end, const cache_key& key,
                                   std::size_t longest_kept) {
     const std::string_view words = words_at(begin, end);
-    const detail::word_renderer::word_rendering rendered = s_.renderer.render_word(words);
-    if (words.size() <= longest_kept) s_.cache.keep(words, key, rendered.text, *rendered.parts);
-    // A word given back as it is may be copied from the text 16 bytes at a
-    // time, where the text goes on that far.
-    const bool padded = rendered.text.data() == words.data() && begin + 16 <= text_.size();
-    return {rendered.text, padded, rendered.parts, rendered.parts->ends.any()};
+    const detail::word_renderer::rendering& rendered = s_.renderer.render(words);
+    if (words.size() <= longest_kept) s_.cache.keep(words, key, rendered.text, rendered.parts);
+    // A word given back as it is may be copied from the text in a padded
+    // copy, where the text goes on that far.
+    const bool padded =
+        rendered.text.data() == words.data() && begin + detail::bytes::padded_copy_width <= text_.size();
+    return {rendered.text, padded, &rendered.parts, rendered.parts.ends.any()};
 }
 
 void reading::write_held() { s_.held.write_to(s_.out); }

@@ -1,6 +1,7 @@
 #pragma once
-// The rejoin step's spacing, as the stream writes renderings out (internal
-// to the engine): one space between neighbouring tokens, none before a mark.
+// The rejoin step's spacing (internal to the engine): one space between
+// neighbouring tokens, none before a mark; as the word pass writes the tokens
+// of a word or group, and as the stream writes renderings out.
 
 #include <algorithm>
 #include <bit>
@@ -11,11 +12,25 @@
 #include <string_view>
 
 #include "engine/alphabet.h"
+#include "engine/bytes.h"
 
 namespace quillthorn::detail {
 
+// Whether a space goes before a token, or a rendering of tokens, that starts
+// with first: after another token, unless it starts with a mark, which is
+// glued to the token before it.
+[[nodiscard]] constexpr bool space_before(bool after_token, char first) noexcept {
+    return after_token && !alphabet::is_mark(first);
+}
+
+// Appends to out, which holds tokens joined so far, the space that a token
+// starting with first needs before it.
+inline void space_before_token(std::string& out, char first) {
+    if (space_before(!out.empty(), first)) out += ' ';
+}
+
 // Appends to the end of a string through a pointer, making room ahead of the
-// writes (with 16 bytes to spare, for copies of whole 16-byte blocks). It
+// writes (with room to spare for a padded copy, bytes::padded_copy_width). It
 // writes one text's tokens, to one string after another: attach() a string,
 // write, then detach(), which cuts the string back to what was written.
 // start_text() begins the next text, whose first token needs no space.
@@ -53,12 +68,13 @@ public:
         cursor_ = p + rendering.size();
     }
 
-    // The same for a rendering of at most 16 bytes, given as 16 readable
-    // bytes that start with it: they are copied whole.
-    void write_short(const char* bytes, std::size_t length) {
+    // The same for a rendering of at most bytes::padded_copy_width bytes,
+    // given as that many readable bytes that start with it: they are copied
+    // whole.
+    void write_short(const char* padded, std::size_t length) {
         if (length == 0) return;
-        char* p = space_before(room(1 + 16), bytes[0]);
-        std::memcpy(p, bytes, 16);
+        char* p = space_before(room(1 + bytes::padded_copy_width), padded[0]);
+        std::memcpy(p, padded, bytes::padded_copy_width);
         cursor_ = p + length;
     }
 
@@ -74,7 +90,7 @@ public:
 
 private:
     [[nodiscard]] char* space_before(char* p, char first) noexcept {
-        if (wrote_token_ && !alphabet::is_mark(first)) *p++ = ' ';
+        if (detail::space_before(wrote_token_, first)) *p++ = ' ';
         wrote_token_ = true;
         return p;
     }
@@ -82,7 +98,7 @@ private:
     [[nodiscard]] std::size_t written() const noexcept { return static_cast<std::size_t>(cursor_ - out_->data()); }
 
     [[nodiscard]] char* room(std::size_t n) {
-        if (static_cast<std::size_t>(end_ - cursor_) < n + 16) grow(n + 16);
+        if (static_cast<std::size_t>(end_ - cursor_) < n + bytes::padded_copy_width) grow(n + bytes::padded_copy_width);
         return cursor_;
     }
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/alphabet.h"
+
 namespace quillthorn {
 namespace {
 
@@ -339,13 +341,11 @@ constexpr auto key_index = build_index();
 // bytes other than small letters, are not filtered.
 constexpr std::size_t longest_filtered = 31;
 
-constexpr bool filtered_byte(char c) noexcept { return c >= 'a' && c <= 'z'; }
-
 constexpr std::array<std::uint32_t, (longest_filtered + 1) * 26> build_end_letters() {
     std::array<std::uint32_t, (longest_filtered + 1) * 26> ends{};
     for (const translation_entry& row : rows) {
         const std::string_view key = row.key;
-        if (key.size() > longest_filtered || !filtered_byte(key.front()) || !filtered_byte(key.back())) continue;
+        if (key.size() > longest_filtered || !alphabet::is_ascii_small(key.front()) || !alphabet::is_ascii_small(key.back())) continue;
         ends[key.size() * 26 + static_cast<std::size_t>(key.front() - 'a')] |= std::uint32_t{1} << (key.back() - 'a');
     }
     return ends;
@@ -356,7 +356,7 @@ constexpr auto key_end_letters = build_end_letters();
 // False only where no key has the length and the first and last bytes of
 // the text.
 constexpr bool may_be_key(std::string_view text) noexcept {
-    if (text.empty() || text.size() > longest_filtered || !filtered_byte(text.front()) || !filtered_byte(text.back()))
+    if (text.empty() || text.size() > longest_filtered || !alphabet::is_ascii_small(text.front()) || !alphabet::is_ascii_small(text.back()))
         return true;
     return (key_end_letters[text.size() * 26 + static_cast<std::size_t>(text.front() - 'a')] >> (text.back() - 'a') & 1) != 0;
 }

@@ -8,6 +8,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "engine/alphabet.h"
+
 namespace quillthorn::unicode {
 
 decoded_char decode_utf8(std::string_view text, std::size_t pos) noexcept {
@@ -150,35 +152,5 @@ const std::uint8_t* fill_block(std::size_t block) {
 }
 
 }  // namespace char_table
-
-bool is_title_cased(std::string_view word) {
-    bool cased = false;
-    bool previous_is_cased = false;
-    for (std::size_t pos = 0; pos < word.size();) {
-        const decoded_char d = decode_utf8(word, pos);
-        pos += d.length;
-        if (is_upper(d.code_point) || is_title(d.code_point)) {
-            if (previous_is_cased) return false;
-            previous_is_cased = cased = true;
-        } else if (is_lower(d.code_point)) {
-            if (!previous_is_cased) return false;
-            previous_is_cased = cased = true;
-        } else {
-            previous_is_cased = false;
-        }
-    }
-    return cased;
-}
-
-bool is_upper_cased(std::string_view word) {
-    bool upper = false;
-    for (std::size_t pos = 0; pos < word.size();) {
-        const decoded_char d = decode_utf8(word, pos);
-        pos += d.length;
-        if (is_lower(d.code_point) || is_title(d.code_point)) return false;
-        if (is_upper(d.code_point)) upper = true;
-    }
-    return upper;
-}
 
 }  // namespace quillthorn::unicode

@@ -9,8 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "engine/alphabet.h"
-
 namespace quillthorn::unicode {
 
 // Marks one maximal ill-formed UTF-8 subsequence: a "character" that is
@@ -62,11 +60,6 @@ void append_utf8(char32_t c, std::string& out);
 // underscore. Combining marks are not word characters.
 [[nodiscard]] bool is_word_char(char32_t c) noexcept;
 
-// The five marks that survive tokenising: . , ! ? ; (alphabet::mark).
-[[nodiscard]] constexpr bool is_punctuation(char32_t c) noexcept {
-    return c < 0x80 && alphabet::is_mark(static_cast<char>(c));
-}
-
 // Case predicates: the Uppercase and Lowercase properties, and category Lt.
 [[nodiscard]] bool is_upper(char32_t c) noexcept;
 [[nodiscard]] bool is_lower(char32_t c) noexcept;
@@ -82,15 +75,7 @@ void append_utf8(char32_t c, std::string& out);
 // Example: capitalize("ßIG") == "Ssig"; capitalize("ǆEMAL") == "ǅemal".
 [[nodiscard]] std::string capitalize(std::string_view text);
 
-// Title-cased: at least one cased character; every upper- or title-case
-// character starts the word or follows an uncased one; every lower-case
-// character follows a cased one. "Hello" and "I" are, "HeLLo" is not.
-[[nodiscard]] bool is_title_cased(std::string_view word);
-
-// Upper-cased: at least one upper-case and no lower- or title-case character.
-[[nodiscard]] bool is_upper_cased(std::string_view word);
-
-// The same properties, for the engine's inner loops, as bits of one byte
+// The properties above, for the engine's inner loops, as bits of one byte
 // per code point: char_flags(c) & char_flag::letter == is_letter(c), and so
 // on. The three "stable" bits tell when the word pass gives a character back
 // as it was: with stable_lower, to_lower(c) == c; with stable_title,

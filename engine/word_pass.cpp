@@ -1,76 +1,146 @@
-#include <array>
-
 #include "engine/word_pass.h"
+
+#include <algorithm>
+
 #include "engine/alphabet.h"
+#include "engine/token_writer.h"
 #include "engine/translation_dict.h"
 #include "engine/unicode_text.h"
 
 namespace quillthorn::detail {
 namespace {
 
-constexpr char ascii_lower(char c) noexcept { return is_ascii_capital(c) ? static_cast<char>(c + 32) : c; }
-constexpr char ascii_upper(char c) noexcept { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+// The tokens of a text, from left to right, each with its shape.
+class tokeniser {
+public:
+    struct token {
+        std::string_view text;
+        word_shape shape;  // nothing added for a mark
+    };
 
-bool renders_as_itself(std::string_view word) {
-    word_shape shape;
-    for (std::size_t pos = 0; pos < word.size();) {
-        const unicode::decoded_char d = unicode::decode_utf8_fast(word, pos);
-        shape.add(d.code_point, unicode::char_flags(d.code_point));
-        pos += d.length;
+    explicit tokeniser(std::string_view text) noexcept : text_(text) {}
+
+    // The next token; false at the end of the text.
+    bool next(token& found) {
+        while (pos_ < text_.size()) {
+            const unicode::decoded_char d = unicode::decode_utf8_fast(text_, pos_);
+            const std::uint8_t flags = unicode::char_flags(d.code_point);
+            if ((flags & unicode::char_flag::word) != 0) {
+                found = {text_.substr(pos_), word_shape{}};
+                const std::size_t begin = pos_;
+                found.shape.add(d.code_point, flags);
+                pos_ += d.length;
+                while (pos_ < text_.size()) {
+                    const unicode::decoded_char more = unicode::decode_utf8_fast(text_, pos_);
+                    const std::uint8_t more_flags = unicode::char_flags(more.code_point);
+                    if ((more_flags & unicode::char_flag::word) == 0) break;
+                    found.shape.add(more.code_point, more_flags);
+                    pos_ += more.length;
+                }
+                found.text = text_.substr(begin, pos_ - begin);
+                return true;
+            }
+            const std::size_t at = pos_;
+            pos_ += d.length;
+            if (d.code_point < 0x80 && alphabet::is_mark(static_cast<char>(d.code_point))) {
+                found = {text_.substr(at, 1), word_shape{}};
+                return true;
+            }
+        }
+        return false;
     }
-    return shape.renders_as_itself();
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+[[nodiscard]] bool is_ascii(std::string_view text) noexcept {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The case rule's last step: the translated word, in the case the word's
+// pattern gives it. ICU maps ASCII letters as the ASCII forms below do.
+void append_in_case(word_case pattern, std::string_view translated, std::string& out) {
+    const std::size_t start = out.size();
+    switch (pattern) {
+        case word_case::title:
+            if (!is_ascii(translated)) {
+                out += unicode::capitalize(translated);
+            } else if (!translated.empty()) {
+                out += translated;
+                out[start] = alphabet::ascii_upper(out[start]);
+            }
+            return;
+        case word_case::upper:
+            if (!is_ascii(translated)) {
+                out += unicode::to_upper(translated);
+            } else {
+                out += translated;
+                std::transform(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
+                               out.begin() + static_cast<std::ptrdiff_t>(start), alphabet::ascii_upper);
+            }
+            return;
+        case word_case::other: break;
+    }
+    out += translated;
+}
+
+// The word pass on one token: a word of letters is translated, every other
+// token kept as it is.
+void append_token_rendering(const tokeniser::token& token, std::string& out) {
+    if (token.shape.renders_as_itself()) {
+        out += token.text;
+    } else if (!append_ascii_word(token.text, out)) {
+        out += translate_word(token.text);
+    }
 }
 
 }  // namespace
 
-// For a word of ASCII letters the case rules reduce to: title-cased is a
-// capital followed by small letters only; upper-cased is capitals only; and
-// every table value a lower-case word can reach is ASCII lower case.
+std::string_view render_tokens(std::string_view text, std::string& scratch) {
+    scratch.clear();
+    // Most words are one token of ASCII letters.
+    if (append_ascii_word(text, scratch)) return scratch;
+    tokeniser tokens(text);
+    for (tokeniser::token token; tokens.next(token);) {
+        // Most words of other scripts are one token, given back as it is.
+        if (token.text.size() == text.size() && token.shape.renders_as_itself()) return text;
+        space_before_token(scratch, token.text.front());
+        append_token_rendering(token, scratch);
+    }
+    return scratch;
+}
+
+// For a word of ASCII letters, lower case is one bit of each byte, and every
+// table value a lower-case word can reach is ASCII lower case.
 bool append_ascii_word(std::string_view word, std::string& out) {
     constexpr std::size_t longest = 64;  // longer words go the general way
     if (word.empty() || word.size() > longest) return false;
     char lower[longest];
-    std::size_t capitals = 0;
+    case_pattern pattern;
     for (std::size_t i = 0; i < word.size(); ++i) {
         const char c = word[i];
         if (!alphabet::is_ascii_letter(c)) return false;
-        capitals += is_ascii_capital(c) ? 1 : 0;
-        lower[i] = ascii_lower(c);
+        pattern.add_byte(c);
+        lower[i] = alphabet::ascii_lower(c);
     }
     const std::string_view lowered(lower, word.size());
-    const std::string_view translated = lookup_translation(lowered).value_or(lowered);
-    const std::size_t start = out.size();
-    out.append(translated);
-    if (capitals == 0) return true;
-    if (capitals == 1 && is_ascii_capital(word[0])) {
-        out[start] = ascii_upper(out[start]);
-    } else if (capitals == word.size()) {
-        for (std::size_t i = start; i < out.size(); ++i) out[i] = ascii_upper(out[i]);
-    }
+    append_in_case(pattern.kind(), lookup_translation(lowered).value_or(lowered), out);
     return true;
 }
 
-// In those three patterns the word pass restores the case as it was, and a
-// word that is no key comes back from the table as it went in.
-bool ascii_word_shape::is_no_key(std::string_view lower) noexcept { return find_translation_row(lower) < 0; }
-
 std::string translate_word(std::string_view word) {
-    std::string lower = unicode::to_lower(word);
-    const auto value = lookup_translation(lower);
-    const std::string translated = value ? std::string(*value) : std::move(lower);
-    if (unicode::is_title_cased(word)) return unicode::capitalize(translated);
-    if (unicode::is_upper_cased(word)) return unicode::to_upper(translated);
-    return translated;
-}
-
-void append_translated_word(std::string_view word, std::string& out) {
-    if (append_ascii_word(word, out)) return;
-    // Most words of other scripts come back as they are; ICU maps the rest.
-    if (renders_as_itself(word)) {
-        out += word;
-    } else {
-        out += translate_word(word);
+    case_pattern pattern;
+    for (std::size_t pos = 0; pos < word.size();) {
+        const unicode::decoded_char d = unicode::decode_utf8_fast(word, pos);
+        pattern.add_char(unicode::char_flags(d.code_point));
+        pos += d.length;
     }
+    const std::string lower = unicode::to_lower(word);
+    std::string out;
+    append_in_case(pattern.kind(), lookup_translation(lower).value_or(lower), out);
+    return out;
 }
 
 }  // namespace quillthorn::detail

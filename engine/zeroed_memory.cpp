@@ -9,6 +9,8 @@
 #include <sys/mman.h>
 #endif
 
+#include "engine/large_pages.h"
+
 namespace quillthorn::detail {
 
 zeroed_memory::zeroed_memory(std::size_t bytes) {
@@ -28,24 +30,12 @@ zeroed_memory::zeroed_memory(std::size_t bytes) {
         data_ = reinterpret_cast<void*>(aligned);
         mapped_ = bytes;
         // A hint: without large pages the block still works, a page at a time.
-        madvise(data_, bytes, MADV_HUGEPAGE);
+        advise_large_pages(data_, bytes);
         return;
     }
 #endif
     data_ = std::calloc(bytes, 1);
     if (data_ == nullptr) throw std::bad_alloc();
-}
-
-void advise_large_pages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes) noexcept {
-#if defined(__linux__)
-    // Only the aligned pages within the range: a page that reaches outside
-    // it may hold other memory of the program, which the hint should leave
-    // alone.
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (start + large_page_size - 1) & ~(std::uintptr_t{large_page_size} - 1);
-    const std::uintptr_t last = (start + bytes) & ~(std::uintptr_t{large_page_size} - 1);
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#endif
 }
 
 zeroed_memory::~zeroed_memory() { release(); }

@@ -14,7 +14,6 @@
 #include "engine/reference.h"
 #include "engine/translate.h"
 #include "engine/translation_dict.h"
-#include "engine/word_renderer.h"
 
 namespace {
 
@@ -101,24 +100,15 @@ TEST(Equivalence, FastPhrasePassMatchesTheRowByRowScan) {
     EXPECT_GT(unchanged, 1000);
 }
 
-// The stream's first rendering of a short word against the plain one, on
-// words made from the table's keys and values and their fragments in every
-// case pattern (so that keys lie inside them, at their ends, and in other
-// cases), and on pieces with spaces, apostrophes and question marks. Most
-// words come back as they are, as the argument itself.
-TEST(Equivalence, QuickFirstRenderingMatchesThePlainOne) {
-    using quillthorn::detail::word_renderer;
+// The word pass's case rule against the plain definition, on words made
+// from the table's keys and values and their fragments in every case pattern
+// (so that keys lie inside them, at their ends, and in other cases), and on
+// pieces with spaces, apostrophes and question marks.
+TEST(Equivalence, EveryCasePatternMatchesThePlainDefinition) {
     text_generator generate(7);
-    word_renderer quick;
-    word_renderer plain;
-    int given_back = 0;
-    const auto check = [&](const std::string& words) {
-        const word_renderer::word_rendering rendered = quick.render_word(words);
-        const word_renderer::rendering& expected = plain.render(words);
-        EXPECT_EQ(rendered.text, expected.text) << "words: \"" << words << '"';
-        EXPECT_EQ(rendered.parts->ends, expected.parts.ends) << "words: \"" << words << '"';
-        EXPECT_EQ(rendered.parts->starts, expected.parts.starts) << "words: \"" << words << '"';
-        given_back += rendered.text.data() == words.data() ? 1 : 0;
+    const auto check = [](const std::string& words) {
+        ASSERT_EQ(quillthorn::translate_to_early_modern_english(words), quillthorn::detail::reference_translate(words))
+            << "words: \"" << words << '"';
     };
     for (int i = 0; i < 20000; ++i) {
         std::string word = generate.piece(1 + generate.pick(3));
@@ -134,26 +124,9 @@ TEST(Equivalence, QuickFirstRenderingMatchesThePlainOne) {
         }
         check(word);
     }
-    EXPECT_GT(given_back, 2000);
-
-    // Which words are given back as they are: no key inside, the word pass's
-    // table and case rules, the bound on length, and other bytes.
-    const struct {
-        std::string_view word;
-        bool given_back;
-    } rows[] = {
-        {"castle", true},  {"Castle", true},   {"CASTLE", true},  {"A", true},         {"thank", true},
-        {"cAstle", false}, {"CaStle", false},  {"hello", false},  {"Hello", false},    {"this", false},
-        {"woman", false},  {"it's", false},    {"b2b", false},    {"caf\u00e9", false}, {"thank you", false},
-        {"zzzzzzzzzzzzzzzz", true},             {"zzzzzzzzzzzzzzzzz", false},
-    };
-    for (const auto& row : rows) {
-        given_back = 0;
-        check(std::string(row.word));
-        EXPECT_EQ(given_back == 1, row.given_back) << "word: \"" << row.word << '"';
-    }
-    // "thank" may join the next word ("thank you"): its parts say so.
-    EXPECT_TRUE(quick.render_word("thank").parts->ends.any());
+    for (const char* word : {"castle", "Castle", "CASTLE", "A", "thank", "cAstle", "CaStle", "hello", "Hello", "this",
+                             "woman", "it's", "b2b", "caf\u00e9", "thank you", "zzzzzzzzzzzzzzzz", "zzzzzzzzzzzzzzzzz"})
+        check(word);
 }
 
 // What lets the engine render each word on its own: where the key parts of
@@ -214,23 +187,26 @@ TEST(Equivalence, PhrasesAcrossWords) {
     }
 }
 
+// Generated texts against the plain definition: many short ones, and texts
+// of a few kilobytes, which the engine reads 64 bytes at a time, with every
+// kind of character and words that keys join across the blocks.
 TEST(Equivalence, RenderingMatchesTheFourPassDefinition) {
-    text_generator generate(2);
-    for (int i = 0; i < 5000; ++i) {
-        const std::string text = generate.text(1 + generate.pick(20));
-        ASSERT_EQ(quillthorn::translate_to_early_modern_english(text), quillthorn::detail::reference_translate(text))
-            << "text: \"" << text << '"';
-    }
-}
-
-// Texts of a few kilobytes, which the engine reads 64 bytes at a time, with
-// every kind of character and words that keys join across the blocks.
-TEST(Equivalence, LongTextsMatchTheFourPassDefinition) {
-    text_generator generate(5);
-    for (int i = 0; i < 300; ++i) {
-        const std::string text = generate.text(100 + generate.pick(400));
-        ASSERT_EQ(quillthorn::translate_to_early_modern_english(text), quillthorn::detail::reference_translate(text))
-            << "text: \"" << text << '"';
+    const struct {
+        std::uint32_t seed;
+        int texts;
+        std::size_t fewest_parts;
+        std::size_t more_parts;  // up to this many more, at random
+    } cases[] = {
+        {2, 5000, 1, 20},
+        {5, 300, 100, 400},
+    };
+    for (const auto& c : cases) {
+        text_generator generate(c.seed);
+        for (int i = 0; i < c.texts; ++i) {
+            const std::string text = generate.text(c.fewest_parts + generate.pick(c.more_parts));
+            ASSERT_EQ(quillthorn::translate_to_early_modern_english(text), quillthorn::detail::reference_translate(text))
+                << "seed " << c.seed << ", text: \"" << text << '"';
+        }
     }
 }
 
