@@ -4,6 +4,7 @@
 // Which of the three a word is, is gathered here a character at a time; the
 // word pass (engine/word_pass.h) gives the translated word that case.
 
+#include <array>
 #include <cstdint>
 
 #include "engine/alphabet.h"
@@ -12,6 +13,46 @@
 namespace quillthorn::detail {
 
 enum class word_case { title, upper, other };
+
+// The case rule as a machine that reads a character's case at a time (the
+// workings of case_pattern below).
+namespace case_rule {
+
+// A character's case, as bits.
+inline constexpr unsigned upper_bit = 1, lower_bit = 2, title_bit = 4;
+// What the characters so far tell, as bits of the state.
+inline constexpr std::uint8_t previous_cased = 1;  // the last character is cased
+inline constexpr std::uint8_t not_title = 2;       // a character breaks the title rule
+inline constexpr std::uint8_t cased = 4;           // a cased character
+inline constexpr std::uint8_t seen_upper = 8;      // an upper-case character
+inline constexpr std::uint8_t not_upper = 16;      // a lower- or title-case character
+
+// The rule, one character at a time. A capital after a cased character,
+// or a small letter after an uncased one, breaks the title rule.
+constexpr std::uint8_t next(std::uint8_t state, unsigned character) noexcept {
+    const bool upper = (character & upper_bit) != 0;
+    const bool lower = (character & lower_bit) != 0;
+    const bool title = (character & title_bit) != 0;
+    const bool capital = upper || title;
+    const bool after_cased = (state & previous_cased) != 0;
+    std::uint8_t to = state & static_cast<std::uint8_t>(~previous_cased);
+    if (capital || lower) to |= previous_cased | cased;
+    if ((capital && after_cased) || (lower && !after_cased)) to |= not_title;
+    if (upper) to |= seen_upper;
+    if (lower || title) to |= not_upper;
+    return to;
+}
+
+// The rule as a table of moves, so that a character costs one lookup.
+inline constexpr auto moves = [] {
+    std::array<std::array<std::uint8_t, 8>, 32> table{};
+    for (unsigned state = 0; state < table.size(); ++state)
+        for (unsigned character = 0; character < 8; ++character)
+            table[state][character] = next(static_cast<std::uint8_t>(state), character);
+    return table;
+}();
+
+}  // namespace case_rule
 
 // The case pattern of a word, fed one character at a time, from its start:
 // an ASCII byte (add_byte) or a character's flags (add_char,
@@ -31,36 +72,34 @@ public:
     // A character, by the Uppercase and Lowercase properties and by whether
     // it is a title-case letter (category Lt).
     constexpr void add(bool upper, bool lower, bool title) noexcept {
-        const bool capital = upper || title;
-        const bool cased = capital || lower;
-        title_ = title_ && !(capital && previous_cased_) && !(lower && !previous_cased_);
-        cased_ = cased_ || cased;
-        upper_ = upper_ || upper;
-        not_upper_ = not_upper_ || lower || title;
-        previous_cased_ = cased;
+        using namespace case_rule;
+        state_ = moves[state_][(upper ? upper_bit : 0) | (lower ? lower_bit : 0) | (title ? title_bit : 0)];
     }
 
+    // An ASCII byte: a capital is upper case, a small letter lower case.
     constexpr void add_byte(char c) noexcept {
-        add(alphabet::is_ascii_capital(c), alphabet::is_ascii_small(c), false);
+        namespace byte_class = alphabet::byte_class;
+        static_assert(byte_class::ascii_small == byte_class::ascii_capital << 1 && byte_class::ascii_capital == 64 &&
+                      case_rule::lower_bit == case_rule::upper_bit << 1 && case_rule::upper_bit == 1);
+        state_ = case_rule::moves[state_][byte_class::of_byte[static_cast<unsigned char>(c)] >> 6];
     }
 
-    void add_char(std::uint8_t flags) noexcept {
-        using namespace unicode::char_flag;
-        add((flags & upper) != 0, (flags & lower) != 0, (flags & title) != 0);
+    constexpr void add_char(std::uint8_t flags) noexcept {
+        namespace flag = unicode::char_flag;
+        static_assert(flag::lower == flag::upper << 1 && flag::title == flag::upper << 2 &&
+                      case_rule::lower_bit == case_rule::upper_bit << 1 && case_rule::title_bit == case_rule::upper_bit << 2);
+        state_ = case_rule::moves[state_][(flags / flag::upper) & 7];
     }
 
     [[nodiscard]] constexpr word_case kind() const noexcept {
-        if (cased_ && title_) return word_case::title;
-        if (upper_ && !not_upper_) return word_case::upper;
+        using namespace case_rule;
+        if ((state_ & cased) != 0 && (state_ & not_title) == 0) return word_case::title;
+        if ((state_ & seen_upper) != 0 && (state_ & not_upper) == 0) return word_case::upper;
         return word_case::other;
     }
 
 private:
-    bool previous_cased_ = false;
-    bool title_ = true;       // no character so far breaks the title rule
-    bool cased_ = false;      // a cased character so far
-    bool upper_ = false;      // an upper-case character so far
-    bool not_upper_ = false;  // a lower- or title-case character so far
+    std::uint8_t state_ = 0;
 };
 
 }  // namespace quillthorn::detail

@@ -354,9 +354,16 @@ private:
     std::array<key_part_set, translation_dict_size + 1> parts_from_row_{};
 };
 
-const key_automaton& automaton() {
+// Built once, on first use; most words ask for it, so the check that it is
+// built is kept small enough to be inlined where they do.
+const key_automaton* build_automaton() {
     static const key_automaton instance;
-    return instance;
+    return &instance;
+}
+
+const key_automaton& automaton() {
+    static const key_automaton* const instance = build_automaton();
+    return *instance;
 }
 
 void replace_all(std::string& text, std::string_view key, std::string_view value) {

@@ -59,31 +59,36 @@ private:
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// The case rule's last step: the translated word, in the case the word's
-// pattern gives it. ICU maps ASCII letters as the ASCII forms below do.
-void append_in_case(word_case pattern, std::string_view translated, std::string& out) {
-    const std::size_t start = out.size();
-    switch (pattern) {
-        case word_case::title:
-            if (!is_ascii(translated)) {
-                out += unicode::capitalize(translated);
-            } else if (!translated.empty()) {
-                out += translated;
-                out[start] = alphabet::ascii_upper(out[start]);
-            }
-            return;
-        case word_case::upper:
-            if (!is_ascii(translated)) {
-                out += unicode::to_upper(translated);
-            } else {
-                out += translated;
-                std::transform(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
-                               out.begin() + static_cast<std::ptrdiff_t>(start), alphabet::ascii_upper);
-            }
-            return;
-        case word_case::other: break;
+// The case rule's last step for a text that may hold characters outside
+// ASCII: ICU's full mappings.
+void append_in_case_mapped(word_case pattern, std::string_view translated, std::string& out) {
+    if (pattern == word_case::title) {
+        out += unicode::capitalize(translated);
+    } else {
+        out += unicode::to_upper(translated);
     }
+}
+
+// The case rule's last step: the translated word, in the case the word's
+// pattern gives it. ICU maps ASCII letters as the ASCII forms below do, so a
+// text known to be ASCII skips it.
+inline void append_in_case(word_case pattern, std::string_view translated, bool known_ascii, std::string& out) {
+    if (pattern == word_case::other) {
+        out += translated;
+        return;
+    }
+    if (!known_ascii && !is_ascii(translated)) {
+        append_in_case_mapped(pattern, translated, out);
+        return;
+    }
+    const std::size_t start = out.size();
     out += translated;
+    if (pattern == word_case::title) {
+        out[start] = alphabet::ascii_upper(out[start]);
+    } else {
+        std::transform(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(),
+                       out.begin() + static_cast<std::ptrdiff_t>(start), alphabet::ascii_upper);
+    }
 }
 
 // The word pass on one token: a word of letters is translated, every other
@@ -101,7 +106,7 @@ void append_token_rendering(const tokeniser::token& token, std::string& out) {
 std::string_view render_tokens(std::string_view text, std::string& scratch) {
     scratch.clear();
     // Most words are one token of ASCII letters.
-    if (append_ascii_word(text, scratch)) return scratch;
+    if (!text.empty() && alphabet::is_ascii_letter(text[0]) && append_ascii_word(text, scratch)) return scratch;
     tokeniser tokens(text);
     for (tokeniser::token token; tokens.next(token);) {
         // Most words of other scripts are one token, given back as it is.
@@ -126,7 +131,7 @@ bool append_ascii_word(std::string_view word, std::string& out) {
         lower[i] = alphabet::ascii_lower(c);
     }
     const std::string_view lowered(lower, word.size());
-    append_in_case(pattern.kind(), lookup_translation(lowered).value_or(lowered), out);
+    append_in_case(pattern.kind(), lookup_translation(lowered).value_or(lowered), true, out);
     return true;
 }
 
@@ -139,7 +144,7 @@ std::string translate_word(std::string_view word) {
     }
     const std::string lower = unicode::to_lower(word);
     std::string out;
-    append_in_case(pattern.kind(), lookup_translation(lower).value_or(lower), out);
+    append_in_case(pattern.kind(), lookup_translation(lower).value_or(lower), false, out);
     return out;
 }
 
