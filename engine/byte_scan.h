@@ -67,23 +67,6 @@ namespace quillthorn::detail {
 #endif
 }
 
-// The end of the run of piece bytes that starts at pos in text.
-// Example: piece_end("I know, 3", 0) == 6.
-[[nodiscard]] inline std::size_t piece_end_plain(std::string_view text, std::size_t pos) noexcept {
-    while (pos < text.size() && alphabet::is_piece_byte(text[pos])) ++pos;
-    return pos;
-}
-
-[[nodiscard]] inline std::size_t piece_end(std::string_view text, std::size_t pos) noexcept {
-#if QUILLTHORN_SSE2
-    for (; pos + 16 <= text.size(); pos += 16) {
-        const std::uint32_t pieces = alphabet::piece_byte(byte_vector::load(text.data() + pos)).mask();
-        if (pieces != 0xFFFF) return pos + static_cast<std::size_t>(std::countr_zero(~pieces & 0xFFFFu));
-    }
-#endif
-    return piece_end_plain(text, pos);
-}
-
 // Bit masks of 16 or 64 bytes: bit i stands for byte i.
 struct byte_masks {
     std::uint64_t word;       // word bytes

@@ -39,6 +39,8 @@ std::vector<listed_class> listed_classes() {
     const std::string word_chars = letters + "0123456789_";
     return {
         {"ASCII letter", alphabet::is_ascii_letter, letters},
+        {"ASCII capital", alphabet::is_ascii_capital, letters.substr(0, 26)},
+        {"ASCII small letter", alphabet::is_ascii_small, letters.substr(26)},
         {"ASCII word character", alphabet::is_ascii_word_char, word_chars},
         {"piece byte", alphabet::is_piece_byte, letters + " '?"},
         {"word byte", alphabet::is_word_byte, word_chars + "'?" + bytes_from(0x80, 0xFF)},
@@ -56,6 +58,14 @@ TEST(Alphabet, EachClassHoldsExactlyItsMembers) {
     }
     EXPECT_EQ(std::string(alphabet::piece_bytes.begin(), alphabet::piece_bytes.end()),
               " '?ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    // A letter's other case, and every other byte as it is.
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    for (unsigned b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        const std::size_t at = letters.find(byte);
+        EXPECT_EQ(alphabet::ascii_lower(byte), at == std::string::npos ? byte : letters[26 + at % 26]) << b;
+        EXPECT_EQ(alphabet::ascii_upper(byte), at == std::string::npos ? byte : letters[at % 26]) << b;
+    }
 }
 
 #if QUILLTHORN_SSE2
@@ -69,6 +79,8 @@ TEST(Alphabet, VectorFormsAgreeWithTheOneByteForms) {
             bool (*holds)(char);
         } classes[] = {
             {alphabet::ascii_letter(b).mask(), alphabet::is_ascii_letter},
+            {alphabet::ascii_capital(b).mask(), alphabet::is_ascii_capital},
+            {alphabet::ascii_small(b).mask(), alphabet::is_ascii_small},
             {alphabet::ascii_word_char(b).mask(), alphabet::is_ascii_word_char},
             {alphabet::piece_byte(b).mask(), alphabet::is_piece_byte},
             {alphabet::word_byte(b).mask(), alphabet::is_word_byte},
@@ -110,19 +122,6 @@ struct scan_case {
     std::size_t end;
 };
 
-TEST(ByteScan, PlainPieceEndStopsAtTheFirstOtherByte) {
-    const scan_case cases[] = {
-        {"I know, 3", 0, 6},
-        {"I know, 3", 6, 6},
-        {"don't go?", 0, 9},
-        {std::string(37, 'x') + "@Z[", 0, 37},   // past the sixteen-byte blocks; @ and [ border the capitals
-        {"`az{", 1, 3},                           // ` and { border the small letters
-        {"ab\xC3\xA9" "cd", 0, 2},               // a character outside ASCII
-        {"", 0, 0},
-    };
-    for (const scan_case& c : cases) EXPECT_EQ(piece_end_plain(c.text, c.pos), c.end) << '"' << c.text << '"';
-}
-
 TEST(ByteScan, PlainUtf8SkipTakesRunsOfAscii) {
     const scan_case cases[] = {
         {"ab\xFF", 0, 2},
@@ -156,7 +155,6 @@ TEST(ByteScan, VectorFormsAgreeWithThePlainOnes) {
         std::string text(random() % 150, '\0');
         for (char& c : text) c = random() % 2 == 0 ? common[random() % common.size()] : static_cast<char>(random() % 256);
         for (std::size_t pos = 0; pos <= text.size(); ++pos) {
-            ASSERT_EQ(piece_end(text, pos), piece_end_plain(text, pos)) << "round " << round << " from " << pos;
             if (pos + 64 > text.size()) continue;
             const byte_masks plain = classify_64_plain(text.data() + pos);
             const byte_masks masks = classify_64(text.data() + pos);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/case_pattern.h"
 #include "engine/reference.h"
 #include "engine/word_pass.h"
 #include "engine/translate.h"
@@ -112,6 +113,38 @@ INSTANTIATE_TEST_SUITE_P(Unicode, WorkedExample, testing::Values(
     example{"\u00c9COLE \u00c9cole", "\u00c9COLE \u00c9cole"},
     example{"\u6f22Hello", "\u6f22hello"},              // title-cased (H follows an uncased letter); 漢 titles to itself
     example{"\u3002hello\u3000you", "hail thou"}));     // ideographic full stop and space separate
+
+// The case rule's three patterns, fed a byte or a character at a time.
+TEST(CasePattern, TellsTitleUpperAndOtherWords) {
+    using quillthorn::detail::word_case;
+    const struct {
+        std::string_view word;
+        word_case pattern;
+    } cases[] = {
+        {"Hello", word_case::title}, {"I", word_case::title},      {"HELLO", word_case::upper},
+        {"HeLLo", word_case::other}, {"hello", word_case::other},  {"hELLO", word_case::other},
+        {"", word_case::other},      {"42", word_case::other},     {"R2D2", word_case::title},  // each capital follows an uncased character
+        {"A2b", word_case::other},   {"\u01c5emal", word_case::title},  // ǅ is title case
+        {"\u01c4EMAL", word_case::upper},  {"\u6f22Hello", word_case::title},  // H follows an uncased letter
+        {"\u00aa", word_case::other},      {"HELLO\u00aa", word_case::other},  // ª is lower case
+        {"\u039f\u0394\u039f\u03a3", word_case::upper}, {"\u039f\u03b4\u03bf\u03a3", word_case::other},
+    };
+    for (const auto& c : cases) {
+        quillthorn::detail::case_pattern by_char;
+        bool ascii = true;
+        for (std::size_t pos = 0; pos < c.word.size();) {
+            const quillthorn::unicode::decoded_char d = quillthorn::unicode::decode_utf8(c.word, pos);
+            by_char.add_char(quillthorn::unicode::char_flags(d.code_point));
+            ascii = ascii && d.code_point < 0x80;
+            pos += d.length;
+        }
+        EXPECT_EQ(by_char.kind(), c.pattern) << c.word;
+        if (!ascii) continue;
+        quillthorn::detail::case_pattern by_byte;
+        for (const char b : c.word) by_byte.add_byte(b);
+        EXPECT_EQ(by_byte.kind(), c.pattern) << c.word;
+    }
+}
 
 TEST(TranslateWord, RestoresCasePatterns) {
     using quillthorn::detail::translate_word;
