@@ -5,7 +5,9 @@
 // dictionary survive unchanged. Besides the result, the key parts are
 // checked where the engine relies on them: cut at a single space into two
 // texts whose parts cannot join, the piece must come out as the two texts'
-// results joined by the space.
+// results joined by the space. And the whole rendering of the piece, with its
+// words in every case pattern, must equal the plain four-pass definition,
+// whose word pass and case rule share no code with the engine's.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include "engine/alphabet.h"
 #include "engine/phrase_pass.h"
 #include "engine/reference.h"
+#include "engine/translate.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {
@@ -43,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string expected = phrase_pass_reference(piece);
         const std::string fast = apply_phrases_with_parts(piece).text;
         if (fast != expected) quillthorn::fuzz::fail("apply_phrases_with_parts equals the row-by-row scan", piece, expected, fast);
+        const std::string rendered = quillthorn::translate_to_early_modern_english(piece);
+        const std::string reference = quillthorn::detail::reference_translate(piece);
+        if (rendered != reference) quillthorn::fuzz::fail("rendering equals the plain four-pass definition", piece, reference, rendered);
 
         // A few cuts at single spaces, spread over the piece.
         for (std::size_t cut = piece.find(' '), tried = 0; cut != std::string::npos && tried < 8;
