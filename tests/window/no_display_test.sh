@@ -41,9 +41,9 @@ expect "the program with a platform that does not exist" \
     QT_QPA_PLATFORM=nowhere "$program"
 
 expect "script/run with neither DISPLAY nor WAYLAND_DISPLAY" \
-    "There is no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)." \
+    "run: there is no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)" \
     "$source_dir/script/run"
 expect "script/run with displays that are not there" \
-    "Neither the X display \":999\" nor the Wayland display \"nowhere\" can be opened." \
+    "run: neither the X display \":999\" nor the Wayland display \"nowhere\" can be opened" \
     DISPLAY=:999 WAYLAND_DISPLAY=nowhere "$source_dir/script/run"
 echo PASS
