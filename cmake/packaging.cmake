@@ -17,15 +17,26 @@ if(WIN32)
     set(quillthorn_docdir_desktop .)
 endif()
 
-# The README for newcomers, the licence and the history.
-set(quillthorn_docs ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
-install(FILES ${quillthorn_docs} DESTINATION ${quillthorn_docdir_filter} COMPONENT filter)
-if(QUILLTHORN_BUILD_WINDOW)
-    install(FILES ${quillthorn_docs} DESTINATION ${quillthorn_docdir_desktop} COMPONENT desktop)
+# The README for those who use the programs (docs/user-readme.md; the
+# top-level README is for those who build them), the licence and the
+# history. On Windows the README is a .txt file, which opens where it is
+# double-clicked.
+set(quillthorn_readme README.md)
+if(WIN32)
+    set(quillthorn_readme README.txt)
 endif()
+foreach(component filter desktop)
+    if(component STREQUAL desktop AND NOT QUILLTHORN_BUILD_WINDOW)
+        continue()
+    endif()
+    install(FILES ${PROJECT_SOURCE_DIR}/docs/user-readme.md DESTINATION ${quillthorn_docdir_${component}}
+            RENAME ${quillthorn_readme} COMPONENT ${component})
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+            DESTINATION ${quillthorn_docdir_${component}} COMPONENT ${component})
+endforeach()
 
 # Packages. The Debian packages are made by Debian's own tools from
-# packaging/debian (script/package), as other systems make theirs; CPack
+# packaging/debian (script/release), as other systems make theirs; CPack
 # makes the Windows packages alone: `cpack --config BUILD/CPackConfig.cmake`.
 if(NOT WIN32)
     return()
