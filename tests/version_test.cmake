@@ -21,6 +21,14 @@ if(NOT "${CMAKE_MATCH_2}" STREQUAL "${RELEASE_DATE}")
     string(APPEND failures "  window/quillthorn.metainfo.xml dates it '${CMAKE_MATCH_2}', not '${RELEASE_DATE}'\n")
 endif()
 
+# The newest version the changelog for users describes, and its day.
+file(READ ${SOURCE_DIR}/CHANGELOG.md user_changelog)
+string(REGEX MATCH "\n## \\[([0-9][^]]*)\\] - ([0-9-]+)" entry "${user_changelog}")
+expect("the newest version in CHANGELOG.md" "${CMAKE_MATCH_1}")
+if(NOT "${CMAKE_MATCH_2}" STREQUAL "${RELEASE_DATE}")
+    string(APPEND failures "  CHANGELOG.md dates it '${CMAKE_MATCH_2}', not '${RELEASE_DATE}'\n")
+endif()
+
 # The Debian version is the upstream version and a Debian revision after the
 # last hyphen, as in 1.0.0-1.
 file(STRINGS ${SOURCE_DIR}/packaging/debian/changelog changelog_top LIMIT_COUNT 1)
@@ -33,4 +41,4 @@ endif()
 if(failures)
     message(FATAL_ERROR "The version is ${VERSION} (project() in CMakeLists.txt), but:\n${failures}")
 endif()
-message(STATUS "vcpkg.json, the desktop metadata and the Debian changelog all name ${VERSION} (${RELEASE_DATE})")
+message(STATUS "vcpkg.json, the desktop metadata, CHANGELOG.md and the Debian changelog all name ${VERSION} (${RELEASE_DATE})")
