@@ -163,6 +163,9 @@ inline constexpr std::array<std::uint8_t, 256> of_byte = [] {
 // a letter differ in bit 0x20 alone.
 [[nodiscard]] constexpr char ascii_lower(char c) noexcept { return is_ascii_capital(c) ? static_cast<char>(c | 0x20) : c; }
 [[nodiscard]] constexpr char ascii_upper(char c) noexcept { return is_ascii_small(c) ? static_cast<char>(c & ~0x20) : c; }
+// A letter's small form, without a test, for a byte that is to be a letter
+// (any other byte comes out as some byte, which the caller then discards).
+[[nodiscard]] constexpr char letter_small_form(char c) noexcept { return static_cast<char>(c | 0x20); }
 
 // The piece bytes in the order of their values: the symbols of the phrase
 // pass's automaton, and what the fuzzers map arbitrary bytes onto.

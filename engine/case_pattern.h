@@ -43,12 +43,20 @@ constexpr std::uint8_t next(std::uint8_t state, unsigned character) noexcept {
     return to;
 }
 
-// The rule as a table of moves, so that a character costs one lookup.
+// The rule as a table of moves, so that a character costs one lookup: a
+// row of moves for each state, and each move is where the next state's row
+// starts. A row's columns are a character's case bits shifted by
+// column_shift, so that the callers' own bits for a character's case (the
+// alphabet's byte classes, the table of character flags) serve as columns
+// with one shift or mask; the bits below the shift are ignored.
+inline constexpr unsigned column_shift = 2;
+inline constexpr unsigned row = 8 << column_shift;
 inline constexpr auto moves = [] {
-    std::array<std::array<std::uint8_t, 8>, 32> table{};
-    for (unsigned state = 0; state < table.size(); ++state)
-        for (unsigned character = 0; character < 8; ++character)
-            table[state][character] = next(static_cast<std::uint8_t>(state), character);
+    std::array<std::uint16_t, 32 * row> table{};
+    for (unsigned state = 0; state < 32; ++state)
+        for (unsigned column = 0; column < row; ++column)
+            table[state * row + column] =
+                static_cast<std::uint16_t>(next(static_cast<std::uint8_t>(state), column >> column_shift) * row);
     return table;
 }();
 
@@ -73,33 +81,37 @@ public:
     // it is a title-case letter (category Lt).
     constexpr void add(bool upper, bool lower, bool title) noexcept {
         using namespace case_rule;
-        state_ = moves[state_][(upper ? upper_bit : 0) | (lower ? lower_bit : 0) | (title ? title_bit : 0)];
+        at_ = moves[at_ +
+                    (((upper ? upper_bit : 0) | (lower ? lower_bit : 0) | (title ? title_bit : 0)) << column_shift)];
     }
 
     // An ASCII byte: a capital is upper case, a small letter lower case.
     constexpr void add_byte(char c) noexcept {
         namespace byte_class = alphabet::byte_class;
-        static_assert(byte_class::ascii_small == byte_class::ascii_capital << 1 && byte_class::ascii_capital == 64 &&
-                      case_rule::lower_bit == case_rule::upper_bit << 1 && case_rule::upper_bit == 1);
-        state_ = case_rule::moves[state_][byte_class::of_byte[static_cast<unsigned char>(c)] >> 6];
+        static_assert(byte_class::ascii_capital >> 4 == case_rule::upper_bit << case_rule::column_shift &&
+                      byte_class::ascii_small >> 4 == case_rule::lower_bit << case_rule::column_shift &&
+                      (byte_class::ascii_capital | byte_class::ascii_small) == 0xC0);
+        at_ = case_rule::moves[at_ + (byte_class::of_byte[static_cast<unsigned char>(c)] >> 4)];
     }
 
     constexpr void add_char(std::uint8_t flags) noexcept {
         namespace flag = unicode::char_flag;
-        static_assert(flag::lower == flag::upper << 1 && flag::title == flag::upper << 2 &&
-                      case_rule::lower_bit == case_rule::upper_bit << 1 && case_rule::title_bit == case_rule::upper_bit << 2);
-        state_ = case_rule::moves[state_][(flags / flag::upper) & 7];
+        static_assert(flag::upper == case_rule::upper_bit << case_rule::column_shift &&
+                      flag::lower == case_rule::lower_bit << case_rule::column_shift &&
+                      flag::title == case_rule::title_bit << case_rule::column_shift && case_rule::row == 32);
+        at_ = case_rule::moves[at_ + (flags & (case_rule::row - 1))];
     }
 
     [[nodiscard]] constexpr word_case kind() const noexcept {
         using namespace case_rule;
-        if ((state_ & cased) != 0 && (state_ & not_title) == 0) return word_case::title;
-        if ((state_ & seen_upper) != 0 && (state_ & not_upper) == 0) return word_case::upper;
+        const unsigned state = at_ / row;
+        if ((state & cased) != 0 && (state & not_title) == 0) return word_case::title;
+        if ((state & seen_upper) != 0 && (state & not_upper) == 0) return word_case::upper;
         return word_case::other;
     }
 
 private:
-    std::uint8_t state_ = 0;
+    unsigned at_ = 0;  // where the state's row of moves starts
 };
 
 }  // namespace quillthorn::detail

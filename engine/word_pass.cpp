@@ -1,6 +1,7 @@
 #include "engine/word_pass.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/alphabet.h"
 #include "engine/token_writer.h"
@@ -20,33 +21,36 @@ public:
 
     explicit tokeniser(std::string_view text) noexcept : text_(text) {}
 
-    // The next token; false at the end of the text.
+    // The next token; false at the end of the text. (The shape and the
+    // place are gathered in locals, which can stay in registers.)
     bool next(token& found) {
-        while (pos_ < text_.size()) {
-            const unicode::decoded_char d = unicode::decode_utf8_fast(text_, pos_);
+        std::size_t pos = pos_;
+        while (pos < text_.size()) {
+            const unicode::decoded_char d = unicode::decode_utf8_fast(text_, pos);
             const std::uint8_t flags = unicode::char_flags(d.code_point);
+            const std::size_t begin = pos;
+            pos += d.length;
             if ((flags & unicode::char_flag::word) != 0) {
-                found = {text_.substr(pos_), word_shape{}};
-                const std::size_t begin = pos_;
-                found.shape.add(d.code_point, flags);
-                pos_ += d.length;
-                while (pos_ < text_.size()) {
-                    const unicode::decoded_char more = unicode::decode_utf8_fast(text_, pos_);
+                word_shape shape;
+                shape.add(flags);
+                while (pos < text_.size()) {
+                    const unicode::decoded_char more = unicode::decode_utf8_fast(text_, pos);
                     const std::uint8_t more_flags = unicode::char_flags(more.code_point);
                     if ((more_flags & unicode::char_flag::word) == 0) break;
-                    found.shape.add(more.code_point, more_flags);
-                    pos_ += more.length;
+                    shape.add(more_flags);
+                    pos += more.length;
                 }
-                found.text = text_.substr(begin, pos_ - begin);
+                pos_ = pos;
+                found = {text_.substr(begin, pos - begin), shape};
                 return true;
             }
-            const std::size_t at = pos_;
-            pos_ += d.length;
             if (d.code_point < 0x80 && alphabet::is_mark(static_cast<char>(d.code_point))) {
-                found = {text_.substr(at, 1), word_shape{}};
+                pos_ = pos;
+                found = {text_.substr(begin, 1), word_shape{}};
                 return true;
             }
         }
+        pos_ = pos;
         return false;
     }
 
@@ -91,10 +95,24 @@ inline void append_in_case(word_case pattern, std::string_view translated, bool 
     }
 }
 
+// The word pass on text where it is one word of ASCII letters (at most
+// ascii_word::longest): text itself, or its rendering appended to out;
+// nullopt for any other text.
+std::optional<std::string_view> render_ascii_word(std::string_view text, std::string& out) {
+    if (text.size() > ascii_word::longest) return std::nullopt;
+    ascii_word word;
+    for (const char c : text) {
+        if (!alphabet::is_ascii_letter(c)) return std::nullopt;
+        word.add(c);
+    }
+    if (!word.letters_only()) return std::nullopt;
+    return word.render(text, out);
+}
+
 // The word pass on one token: a word of letters is translated, every other
 // token kept as it is.
 void append_token_rendering(const tokeniser::token& token, std::string& out) {
-    if (token.shape.renders_as_itself()) {
+    if (token.shape.renders_as_itself(token.text.size())) {
         out += token.text;
     } else if (!append_ascii_word(token.text, out)) {
         out += translate_word(token.text);
@@ -106,33 +124,32 @@ void append_token_rendering(const tokeniser::token& token, std::string& out) {
 std::string_view render_tokens(std::string_view text, std::string& scratch) {
     scratch.clear();
     // Most words are one token of ASCII letters.
-    if (!text.empty() && alphabet::is_ascii_letter(text[0]) && append_ascii_word(text, scratch)) return scratch;
+    if (!text.empty() && alphabet::is_ascii_letter(text[0]))
+        if (const std::optional<std::string_view> rendered = render_ascii_word(text, scratch)) return *rendered;
     tokeniser tokens(text);
     for (tokeniser::token token; tokens.next(token);) {
         // Most words of other scripts are one token, given back as it is.
-        if (token.text.size() == text.size() && token.shape.renders_as_itself()) return text;
+        if (token.text.size() == text.size() && token.shape.renders_as_itself(token.text.size())) return text;
         space_before_token(scratch, token.text.front());
         append_token_rendering(token, scratch);
     }
     return scratch;
 }
 
+bool append_ascii_word(std::string_view word, std::string& out) {
+    const std::optional<std::string_view> rendered = render_ascii_word(word, out);
+    if (!rendered) return false;
+    if (rendered->data() == word.data()) out += word;
+    return true;
+}
+
 // For a word of ASCII letters, lower case is one bit of each byte, and every
 // table value a lower-case word can reach is ASCII lower case.
-bool append_ascii_word(std::string_view word, std::string& out) {
-    constexpr std::size_t longest = 64;  // longer words go the general way
-    if (word.empty() || word.size() > longest) return false;
-    char lower[longest];
-    case_pattern pattern;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        const char c = word[i];
-        if (!alphabet::is_ascii_letter(c)) return false;
-        pattern.add_byte(c);
-        lower[i] = alphabet::ascii_lower(c);
-    }
-    const std::string_view lowered(lower, word.size());
-    append_in_case(pattern.kind(), lookup_translation(lowered).value_or(lowered), true, out);
-    return true;
+std::string_view ascii_word::render_changed(int row, std::string& out) const {
+    const std::string_view lowered(lower_, length_);
+    const std::size_t start = out.size();
+    append_in_case(case_.kind(), row < 0 ? lowered : translation_dict[static_cast<std::size_t>(row)].value, true, out);
+    return std::string_view(out).substr(start);
 }
 
 std::string translate_word(std::string_view word) {

@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/alphabet.h"
 #include "engine/case_pattern.h"
+#include "engine/translation_dict.h"
 #include "engine/unicode_text.h"
 
 namespace quillthorn::detail {
@@ -37,6 +39,52 @@ namespace quillthorn::detail {
 // append_ascii_word("it's", out) is false.
 [[nodiscard]] bool append_ascii_word(std::string_view word, std::string& out);
 
+// The word pass on a word of ASCII letters, gathered a byte at a time
+// without ICU: for a scan that reads a word once for several ends (the
+// first rendering, engine/word_renderer.h) and for append_ascii_word. Any
+// bytes may be added; letters_only() tells whether the word pass can take
+// this way, for words of at most `longest` letters.
+// Example: after adding the bytes of "Castle", letters_only(), and
+// render("Castle", out) is "Castle" itself (in no row, and given its own
+// case back); "Hello" renders as "Hail", appended to out.
+class ascii_word {
+public:
+    static constexpr std::size_t longest = 64;
+
+    void add(char c) noexcept {
+        const std::uint8_t classes = alphabet::byte_class::of_byte[static_cast<unsigned char>(c)];
+        every_ &= classes;
+        some_ |= classes;
+        case_.add_byte(c);
+        lower_[length_++ % longest] = alphabet::letter_small_form(c);
+    }
+
+    [[nodiscard]] bool letters_only() const noexcept {
+        return length_ != 0 && length_ <= longest && (every_ & alphabet::byte_class::ascii_letter) != 0;
+    }
+
+    // The word pass on the word added, which is word (letters_only()): word
+    // itself where the word pass gives it back as it is, else the rendering,
+    // appended to out (the view is of out's new bytes).
+    [[nodiscard]] std::string_view render(std::string_view word, std::string& out) const {
+        const std::string_view lowered(lower_, length_);
+        const int row = find_translation_row(lowered);
+        // A Title or UPPER word of ASCII letters is given its own case back.
+        if (row < 0 && (case_.kind() != word_case::other || (some_ & alphabet::byte_class::ascii_capital) == 0))
+            return word;
+        return render_changed(row, out);
+    }
+
+private:
+    std::string_view render_changed(int row, std::string& out) const;
+
+    case_pattern case_;
+    std::size_t length_ = 0;
+    std::uint8_t every_ = 0xFF;  // the byte classes (alphabet::byte_class) of every byte
+    std::uint8_t some_ = 0;      // of some byte
+    char lower_[longest];
+};
+
 // What the word pass does with a token, gathered a character at a time from
 // char_flags, where it is certain without looking at the table of words: a
 // token with a character that is no letter is kept as it is, and so is a
@@ -47,12 +95,12 @@ namespace quillthorn::detail {
 // table.
 //
 // Example: after adding the characters of "Müller", "MÜLLER", "müller" or
-// "漢字", renders_as_itself(); after "HeLLö", "Ǆemal" (which the word pass
+// "漢字", renders_as_itself(bytes); after "HeLLö", "Ǆemal" (which the word pass
 // capitalizes to "ǅemal") or "Hello" (ASCII only), not.
 class word_shape {
 public:
-    void add(char32_t c, std::uint8_t flags) noexcept {
-        non_ascii_ = non_ascii_ || c >= 0x80;
+    // A character, by its flags (unicode::char_flags).
+    void add(std::uint8_t flags) noexcept {
         case_.add_char(flags);
         if (length_++ == 0) {
             first_ = flags;
@@ -61,11 +109,13 @@ public:
         }
     }
 
-    [[nodiscard]] bool renders_as_itself() const noexcept {
+    // Given the token's length in bytes, which tells whether it holds a
+    // character outside ASCII (it has more bytes than characters then).
+    [[nodiscard]] bool renders_as_itself(std::size_t bytes) const noexcept {
         using namespace unicode::char_flag;
         const std::uint8_t all = first_ & rest_;
         if ((all & letter) == 0) return true;  // not letters only (or no character): kept
-        if (!non_ascii_) return false;
+        if (bytes == length_) return false;    // ASCII only
         switch (case_.kind()) {
             case word_case::title: return (first_ & stable_title) != 0 && (rest_ & stable_lower) != 0;
             case word_case::upper: return (all & stable_upper) != 0;
@@ -76,8 +126,7 @@ public:
 
 private:
     case_pattern case_;
-    std::size_t length_ = 0;
-    bool non_ascii_ = false;
+    std::size_t length_ = 0;  // characters
     std::uint8_t first_ = 0;
     std::uint8_t rest_ = 0xFF;  // the flags every later character has
 };

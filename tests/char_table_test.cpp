@@ -88,10 +88,10 @@ bool shape_says_unchanged(std::string_view word) {
     quillthorn::detail::word_shape shape;
     for (std::size_t pos = 0; pos < word.size();) {
         const unicode::decoded_char d = unicode::decode_utf8(word, pos);
-        shape.add(d.code_point, char_flags(d.code_point));
+        shape.add(char_flags(d.code_point));
         pos += d.length;
     }
-    return shape.renders_as_itself();
+    return shape.renders_as_itself(word.size());
 }
 
 // The word pass on one token: words of letters only are translated, other
