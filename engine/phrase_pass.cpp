@@ -41,8 +41,20 @@
 namespace quillthorn::detail {
 namespace {
 
-using phrase_tables::symbol_count;
-using phrase_tables::symbol_of;
+// The symbols the automaton and the part tries read a text in: one for each
+// piece byte, in the alphabet's order, and one for every other byte, which
+// no key contains.
+constexpr std::size_t symbol_count = alphabet::piece_bytes.size() + 1;
+
+constexpr std::array<std::uint8_t, 256> symbol_table = [] {
+    std::array<std::uint8_t, 256> table{};
+    table.fill(static_cast<std::uint8_t>(symbol_count - 1));
+    for (std::size_t i = 0; i < alphabet::piece_bytes.size(); ++i)
+        table[static_cast<unsigned char>(alphabet::piece_bytes[i])] = static_cast<std::uint8_t>(i);
+    return table;
+}();
+
+constexpr std::size_t symbol_of(char c) noexcept { return symbol_table[static_cast<unsigned char>(c)]; }
 
 // The bytes of the keys that can change the text: a bound on the states of
 // the automaton and of the part tries below.
@@ -66,12 +78,11 @@ public:
 
 private:
     static std::size_t size() noexcept {
-        // The goto rows of the automaton and of both part tries (twice: their
-        // nodes and stop states), and a few small arrays for each state, with
-        // room for the vectors' alignment.
+        // The goto rows of the automaton and of both part tries, and a few
+        // small arrays for each state, with room for the vectors' alignment.
         const std::size_t states = changing_key_bytes() + 1;
         const std::size_t row = sizeof(std::array<std::uint16_t, symbol_count>);
-        const std::size_t bytes = states * (5 * row + 4 * sizeof(key_part_set) + 64) + 4096;
+        const std::size_t bytes = states * (3 * row + 2 * sizeof(key_part_set) + 64) + 4096;
         return std::max(bytes, large_page_size);
     }
 
@@ -87,88 +98,60 @@ struct space_part {
 };
 
 // Part texts in a trie, read from one end of a text: the left parts from the
-// end backwards, the right parts from the start. Once every part is added,
-// the trie is a walk that never stops (phrase_tables::part_move): a missing
-// child leads to a stop state, one for each set of parts that a walk can
-// have found on leaving the trie, which keeps that set and moves only to
-// itself. A scan can then take a step of the walk with each byte, beside
-// other work, and ask what it found at the end (key_scan); a walk on its
-// own stops where the trie ends (starting).
+// end backwards, the right parts from the start. A node holds the parts
+// whose text ends there (one text may stand at several spaces), and, once
+// every part is added, also those of the nodes above it: what a walk has
+// found on reaching it.
 class part_trie {
 public:
-    // Room for nodes as many as the bytes of the parts, and as many stop
-    // states, so that the rows are not copied as they are added.
-    part_trie(std::pmr::memory_resource* tables, std::size_t bytes) : moves_(tables), found_(tables) {
-        moves_.reserve(2 * (bytes + 1) * symbol_count);
-        found_.reserve(2 * (bytes + 1));
-        add_state();
+    // Room for nodes as many as the bytes of the parts, so that the nodes
+    // are not copied as they are added.
+    part_trie(std::pmr::memory_resource* tables, std::size_t bytes) : next_(tables), found_(tables) {
+        next_.reserve(bytes + 1);
+        found_.reserve(bytes + 1);
+        next_.emplace_back();
+        found_.emplace_back();
     }
 
     template <typename Iterator>
     void add(Iterator first, Iterator last, std::size_t index) {
         std::size_t node = 0;
         for (; first != last; ++first) {
-            const std::size_t move = node * symbol_count + symbol_of(*first);
-            if (moves_[move] == 0) {
-                moves_[move] = static_cast<std::uint16_t>(found_.size());
-                add_state();
+            const std::size_t s = symbol_of(*first);
+            if (next_[node][s] == 0) {
+                next_[node][s] = static_cast<std::uint16_t>(next_.size());
+                next_.emplace_back();
+                found_.emplace_back();
             }
-            node = moves_[move];
+            node = next_[node][s];
         }
         found_[node].set(index);
     }
 
     // Once every part is added: each node takes its parent's parts too (a
-    // child is numbered after its parent), the stop states are added, and
-    // each move becomes where its state's row starts.
+    // child is numbered after its parent).
     void finish() {
-        const std::size_t nodes = found_.size();
-        for (std::size_t move = 0; move < moves_.size(); ++move)
-            if (moves_[move] != 0) found_[moves_[move]] |= found_[move / symbol_count];
-        std::pmr::vector<std::size_t> stop_of(nodes, 0, found_.get_allocator());
-        for (std::size_t node = 0; node < nodes; ++node) {
-            std::size_t stop = nodes;
-            while (stop < found_.size() && found_[stop] != found_[node]) ++stop;
-            if (stop == found_.size()) {
-                const key_part_set found = found_[node];
-                add_state();
-                found_.back() = found;
-            }
-            stop_of[node] = stop;
-        }
-        if (moves_.size() > 0xFFFF) std::abort();  // the walk outgrew its moves' room
-        for (std::size_t move = 0; move < moves_.size(); ++move) {
-            const std::size_t state = move / symbol_count;
-            std::size_t to = state;  // a stop state stays
-            if (state < nodes) to = moves_[move] != 0 ? moves_[move] : stop_of[state];
-            moves_[move] = static_cast<std::uint16_t>(to * symbol_count);
-        }
-        first_stop_ = nodes * symbol_count;
+        for (std::size_t node = 0; node < next_.size(); ++node)
+            for (const std::uint16_t child : next_[node])
+                if (child != 0) found_[child] |= found_[node];
     }
-
-    [[nodiscard]] const std::uint16_t* moves() const noexcept { return moves_.data(); }
-    [[nodiscard]] const key_part_set* found() const noexcept { return found_.data(); }
 
     // The parts that the characters from first to last begin with. A long
     // text leaves the trie within a few bytes.
     template <typename Iterator>
     [[nodiscard]] const key_part_set& starting(Iterator first, Iterator last) const noexcept {
-        std::size_t at = 0;
-        for (; first != last && at < first_stop_; ++first) at = phrase_tables::part_move(moves_.data(), at, *first);
-        return found_[at / symbol_count];
+        std::size_t node = 0;
+        for (; first != last; ++first) {
+            const std::uint16_t child = next_[node][symbol_of(*first)];
+            if (child == 0) break;
+            node = child;
+        }
+        return found_[node];
     }
 
 private:
-    void add_state() {
-        moves_.resize(moves_.size() + symbol_count);
-        found_.emplace_back();
-    }
-
-    // A row of moves for each state; while parts are added, a node's
-    // children, 0 for none (the root is no child).
-    std::pmr::vector<std::uint16_t> moves_;
-    std::pmr::vector<key_part_set> found_;  // by state: the parts a walk has found there
-    std::size_t first_stop_ = 0;            // where the stop states' rows start
+    std::pmr::vector<std::array<std::uint16_t, symbol_count>> next_;  // 0: no child (the root is none)
+    std::pmr::vector<key_part_set> found_;
 };
 
 // An Aho-Corasick automaton over the keys that can change the text, with
@@ -185,11 +168,12 @@ public:
     // The smallest row index >= from whose key occurs in text, or -1.
     [[nodiscard]] int first_row_from(std::string_view text, int from) const noexcept {
         int best = -1;
-        std::size_t move = 0;
+        std::size_t at = 0;
         for (const char c : text) {
-            move = phrase_tables::key_move(next_.data(), move, c);
+            const std::uint16_t move = move_on(at, c);
+            at = move & state_bits;
             if ((move & key_ends) == 0) continue;
-            const std::size_t state = (move & key_state_bits) / row_step;
+            const std::size_t state = at / row_step;
             if (last_row_ending_here_[state] < from) continue;
             for (std::size_t t = own_row_[state] >= 0 ? state : key_link_[state]; t != 0; t = key_link_[t]) {
                 const int row = own_row_[t];
@@ -202,10 +186,11 @@ public:
 
     // Whether a key that changes the text occurs in it.
     [[nodiscard]] bool holds_key(std::string_view text) const noexcept {
-        std::size_t move = 0;
+        std::size_t at = 0;
         for (const char c : text) {
-            move = phrase_tables::key_move(next_.data(), move, c);
+            const std::uint16_t move = move_on(at, c);
             if ((move & key_ends) != 0) return true;
+            at = move & state_bits;
         }
         return false;
     }
@@ -219,25 +204,27 @@ public:
         parts.starts |= right_parts_.starting(text.begin(), text.end()) & rows;
     }
 
-    [[nodiscard]] phrase_tables::tables scan_tables() const noexcept {
-        return {next_.data(), left_parts_.moves(), right_parts_.moves(), left_parts_.found(), right_parts_.found()};
-    }
-
 private:
-    // A move, once the automaton is built (phrase_tables::key_move): where
-    // the row of the state it leads to starts, in steps of key_row_scale
-    // moves (so that a scan finds the next move with one multiply-add, which
-    // the processor does as it addresses memory, rather than with a
-    // multiplication that the scan waits for at every byte), and key_ends
-    // where a key ends at that state (its own, or one down its failure
-    // links), so that a scan learns it without a second lookup.
-    static constexpr std::uint16_t key_ends = phrase_tables::key_ends;
-    static constexpr std::uint16_t key_state_bits = phrase_tables::key_state_bits;
-    static_assert(symbol_count % phrase_tables::key_row_scale == 0);
-    static constexpr std::size_t row_step = symbol_count / phrase_tables::key_row_scale;
-    static constexpr std::size_t most_states = key_state_bits / row_step + 1;
+    // A move, once the automaton is built: where the row of the state it
+    // leads to starts, in steps of row_scale moves (so that a scan finds the
+    // next move with one multiply-add, which the processor does as it
+    // addresses memory, rather than with a multiplication that the scan
+    // waits for at every byte), and key_ends where a key ends at that state
+    // (its own, or one down its failure links), so that a scan learns it
+    // without a second lookup.
+    static constexpr std::size_t row_scale = 4;
+    static_assert(symbol_count % row_scale == 0);
+    static constexpr std::size_t row_step = symbol_count / row_scale;
+    static constexpr std::uint16_t key_ends = 0x8000;
+    static constexpr std::uint16_t state_bits = key_ends - 1;
+    static constexpr std::size_t most_states = state_bits / row_step + 1;
 
     [[nodiscard]] std::size_t state_count() const noexcept { return next_.size() / symbol_count; }
+
+    // The move on c from the state whose row starts at at (in steps).
+    [[nodiscard]] std::uint16_t move_on(std::size_t at, char c) const noexcept {
+        return next_[at * row_scale + symbol_of(c)];
+    }
 
     // The trie of the keys that change the text, built a byte at a time
     // across all keys, their first bytes, then their second ones, and so on:
@@ -393,11 +380,6 @@ void replace_all(std::string& text, std::string_view key, std::string_view value
 }
 
 }  // namespace
-
-const phrase_tables::tables& phrase_tables::get() noexcept {
-    static const tables instance = automaton().scan_tables();
-    return instance;
-}
 
 std::optional<key_parts> key_parts_if_no_key(std::string_view text) {
     const key_automaton& keys = automaton();

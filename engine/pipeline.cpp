@@ -401,7 +401,7 @@ rendered_word reading::look_up_group(std::size_t begin, std::size_t end) {
 rendered_word reading::render_new(std::size_t begin, std::size_t end, const cache_key& key,
                                   std::size_t longest_kept) {
     const std::string_view words = words_at(begin, end);
-    const detail::word_renderer::rendering& rendered = s_.renderer.render_in_one_pass(words);
+    const detail::word_renderer::rendering& rendered = s_.renderer.render(words);
     if (words.size() <= longest_kept) s_.cache.keep(words, key, rendered.text, rendered.parts);
     // A word given back as it is may be copied from the text in a padded
     // copy, where the text goes on that far.

@@ -14,7 +14,6 @@
 #include "engine/reference.h"
 #include "engine/translate.h"
 #include "engine/translation_dict.h"
-#include "engine/word_renderer.h"
 
 namespace {
 
@@ -58,25 +57,6 @@ public:
             }
         }
         return out;
-    }
-
-    // A word or a few, made from keys, values and their fragments, in some
-    // case pattern: all small, all capitals, a capital first, one letter's
-    // case turned, or as it comes. Half of them without spaces, apostrophes
-    // or question marks; at most 18 bytes; maybe empty.
-    std::string cased_words(bool with_symbols) {
-        std::string word = piece(1 + pick(3));
-        if (!with_symbols) std::erase_if(word, [](char c) { return c == ' ' || c == '\'' || c == '?'; });
-        word.resize(std::min<std::size_t>(word.size(), 1 + pick(18)));
-        if (word.empty()) return word;
-        switch (pick(5)) {
-            case 0: std::transform(word.begin(), word.end(), word.begin(), [](char c) { return static_cast<char>(c | 0x20); }); break;
-            case 1: std::transform(word.begin(), word.end(), word.begin(), [](char c) { return static_cast<char>(c & ~0x20); }); break;
-            case 2: word[0] = static_cast<char>(word[0] & ~0x20); break;
-            case 3: word[pick(word.size())] ^= 0x20; break;
-            default: break;
-        }
-        return word;
     }
 
     std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
@@ -131,57 +111,22 @@ TEST(Equivalence, EveryCasePatternMatchesThePlainDefinition) {
             << "words: \"" << words << '"';
     };
     for (int i = 0; i < 20000; ++i) {
-        const std::string words = generate.cased_words(i % 2 != 0);
-        if (!words.empty()) check(words);
+        std::string word = generate.piece(1 + generate.pick(3));
+        if (i % 2 == 0) std::erase_if(word, [](char c) { return c == ' ' || c == '\'' || c == '?'; });
+        word.resize(std::min<std::size_t>(word.size(), 1 + generate.pick(18)));
+        if (word.empty()) continue;
+        switch (generate.pick(5)) {
+            case 0: std::transform(word.begin(), word.end(), word.begin(), [](char c) { return static_cast<char>(c | 0x20); }); break;
+            case 1: std::transform(word.begin(), word.end(), word.begin(), [](char c) { return static_cast<char>(c & ~0x20); }); break;
+            case 2: word[0] = static_cast<char>(word[0] & ~0x20); break;
+            case 3: word[generate.pick(word.size())] ^= 0x20; break;
+            default: break;
+        }
+        check(word);
     }
     for (const char* word : {"castle", "Castle", "CASTLE", "A", "thank", "cAstle", "CaStle", "hello", "Hello", "this",
                              "woman", "it's", "b2b", "caf\u00e9", "thank you", "zzzzzzzzzzzzzzzz", "zzzzzzzzzzzzzzzzz"})
         check(word);
-}
-
-// The stream's first rendering of a short word in one pass against the
-// plain one (render), on the words above, and on words with digits,
-// underscores and characters outside ASCII: the same text and key parts.
-// Most words come back as they are, as the argument itself.
-TEST(Equivalence, OnePassFirstRenderingMatchesThePlainOne) {
-    using quillthorn::detail::word_renderer;
-    text_generator generate(8);
-    word_renderer one_pass;
-    word_renderer plain;
-    int given_back = 0;
-    const auto check = [&](const std::string& words) {
-        const word_renderer::rendering& rendered = one_pass.render_in_one_pass(words);
-        const word_renderer::rendering& expected = plain.render(words);
-        EXPECT_EQ(rendered.text, expected.text) << "words: \"" << words << '"';
-        EXPECT_EQ(rendered.parts.ends, expected.parts.ends) << "words: \"" << words << '"';
-        EXPECT_EQ(rendered.parts.starts, expected.parts.starts) << "words: \"" << words << '"';
-        given_back += rendered.text.data() == words.data() ? 1 : 0;
-    };
-    static const char* const others[] = {"2", "_", "\u00e9", "\u0130", "\u00df", "\u01c5", "\u6f22", "\u0301"};
-    for (int i = 0; i < 20000; ++i) {
-        std::string words = generate.cased_words(i % 2 != 0);
-        if (i % 5 == 0) words.insert(generate.pick(words.size() + 1), others[generate.pick(std::size(others))]);
-        if (!words.empty()) check(words);
-    }
-    EXPECT_GT(given_back, 2000);
-
-    // Which words are given back as they are: no key inside, the word pass's
-    // table and case rules, and other bytes.
-    const struct {
-        std::string_view word;
-        bool given_back;
-    } rows[] = {
-        {"castle", true},  {"Castle", true},  {"CASTLE", true}, {"A", true},          {"thank", true},
-        {"cAstle", false}, {"CaStle", false}, {"hello", false}, {"Hello", false},     {"this", false},
-        {"woman", false},  {"it's", false},   {"b2b", true},    {"M\u00fcller", true}, {"thank you", false},
-    };
-    for (const auto& row : rows) {
-        given_back = 0;
-        check(std::string(row.word));
-        EXPECT_EQ(given_back == 1, row.given_back) << "word: \"" << row.word << '"';
-    }
-    // "thank" may join the next word ("thank you"): its parts say so.
-    EXPECT_TRUE(one_pass.render_in_one_pass("thank").parts.ends.any());
 }
 
 // What lets the engine render each word on its own: where the key parts of
