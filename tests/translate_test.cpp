@@ -191,6 +191,15 @@ TEST(TranslateWord, AsciiShortcutAgreesWithTheGeneralForm) {
     }
     std::string out;
     EXPECT_FALSE(append_ascii_word(std::string(65, 'b'), out));
+
+    // A word in no row that the case rule gives its own case back is given
+    // back as the text itself; one whose case pattern is lost is lowered.
+    using quillthorn::detail::render_tokens;
+    for (const std::string_view word : {"xyzzy", "Xyzzy", "XYZZY", "a", "Q"})
+        EXPECT_EQ(render_tokens(word, out).data(), word.data()) << word;
+    EXPECT_EQ(render_tokens("xYzzy", out), "xyzzy");
+    EXPECT_EQ(render_tokens("McDonald", out), "mcdonald");
+    EXPECT_EQ(render_tokens("Hello", out), "Hail");
 }
 
 TEST(Unicode, WordCharacters) {
