@@ -95,18 +95,34 @@ inline void append_in_case(word_case pattern, std::string_view translated, bool 
     }
 }
 
-// The word pass on text where it is one word of ASCII letters (at most
-// ascii_word::longest): text itself, or its rendering appended to out;
-// nullopt for any other text.
+// The word pass on text where it is one word of ASCII letters, of at most
+// 64: text itself where the word pass gives it back as it is (in no row, and
+// given its own case back), else its rendering appended to out; nullopt for
+// any other text. For a word of ASCII letters, lower case is one bit of each
+// byte, every table value a lower-case word can reach is ASCII lower case,
+// and a Title or UPPER word is given its own case back.
 std::optional<std::string_view> render_ascii_word(std::string_view text, std::string& out) {
-    if (text.size() > ascii_word::longest) return std::nullopt;
-    ascii_word word;
-    for (const char c : text) {
-        if (!alphabet::is_ascii_letter(c)) return std::nullopt;
-        word.add(c);
+    namespace byte_class = alphabet::byte_class;
+    constexpr std::size_t longest = 64;  // longer words go the general way
+    if (text.empty() || text.size() > longest) return std::nullopt;
+    char lower[longest];
+    case_pattern pattern;
+    std::uint8_t seen = 0;  // the byte classes of the letters
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const std::uint8_t classes = byte_class::of_byte[static_cast<unsigned char>(c)];
+        if ((classes & byte_class::ascii_letter) == 0) return std::nullopt;
+        seen |= classes;
+        pattern.add_byte(c);
+        lower[i] = alphabet::letter_small_form(c);
     }
-    if (!word.letters_only()) return std::nullopt;
-    return word.render(text, out);
+    const std::string_view lowered(lower, text.size());
+    const int row = find_translation_row(lowered);
+    const word_case kind = pattern.kind();
+    if (row < 0 && (kind != word_case::other || (seen & byte_class::ascii_capital) == 0)) return text;
+    const std::size_t start = out.size();
+    append_in_case(kind, row < 0 ? lowered : translation_dict[static_cast<std::size_t>(row)].value, true, out);
+    return std::string_view(out).substr(start);
 }
 
 // The word pass on one token: a word of letters is translated, every other
@@ -141,15 +157,6 @@ bool append_ascii_word(std::string_view word, std::string& out) {
     if (!rendered) return false;
     if (rendered->data() == word.data()) out += word;
     return true;
-}
-
-// For a word of ASCII letters, lower case is one bit of each byte, and every
-// table value a lower-case word can reach is ASCII lower case.
-std::string_view ascii_word::render_changed(int row, std::string& out) const {
-    const std::string_view lowered(lower_, length_);
-    const std::size_t start = out.size();
-    append_in_case(case_.kind(), row < 0 ? lowered : translation_dict[static_cast<std::size_t>(row)].value, true, out);
-    return std::string_view(out).substr(start);
 }
 
 std::string translate_word(std::string_view word) {

@@ -10,9 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/alphabet.h"
 #include "engine/case_pattern.h"
-#include "engine/translation_dict.h"
 #include "engine/unicode_text.h"
 
 namespace quillthorn::detail {
@@ -38,52 +36,6 @@ namespace quillthorn::detail {
 // Example: append_ascii_word("Hello", out) appends "Hail" and is true;
 // append_ascii_word("it's", out) is false.
 [[nodiscard]] bool append_ascii_word(std::string_view word, std::string& out);
-
-// The word pass on a word of ASCII letters, gathered a byte at a time
-// without ICU: for a scan that reads a word once for several ends (the
-// first rendering, engine/word_renderer.h) and for append_ascii_word. Any
-// bytes may be added; letters_only() tells whether the word pass can take
-// this way, for words of at most `longest` letters.
-// Example: after adding the bytes of "Castle", letters_only(), and
-// render("Castle", out) is "Castle" itself (in no row, and given its own
-// case back); "Hello" renders as "Hail", appended to out.
-class ascii_word {
-public:
-    static constexpr std::size_t longest = 64;
-
-    void add(char c) noexcept {
-        const std::uint8_t classes = alphabet::byte_class::of_byte[static_cast<unsigned char>(c)];
-        every_ &= classes;
-        some_ |= classes;
-        case_.add_byte(c);
-        lower_[length_++ % longest] = alphabet::letter_small_form(c);
-    }
-
-    [[nodiscard]] bool letters_only() const noexcept {
-        return length_ != 0 && length_ <= longest && (every_ & alphabet::byte_class::ascii_letter) != 0;
-    }
-
-    // The word pass on the word added, which is word (letters_only()): word
-    // itself where the word pass gives it back as it is, else the rendering,
-    // appended to out (the view is of out's new bytes).
-    [[nodiscard]] std::string_view render(std::string_view word, std::string& out) const {
-        const std::string_view lowered(lower_, length_);
-        const int row = find_translation_row(lowered);
-        // A Title or UPPER word of ASCII letters is given its own case back.
-        if (row < 0 && (case_.kind() != word_case::other || (some_ & alphabet::byte_class::ascii_capital) == 0))
-            return word;
-        return render_changed(row, out);
-    }
-
-private:
-    std::string_view render_changed(int row, std::string& out) const;
-
-    case_pattern case_;
-    std::size_t length_ = 0;
-    std::uint8_t every_ = 0xFF;  // the byte classes (alphabet::byte_class) of every byte
-    std::uint8_t some_ = 0;      // of some byte
-    char lower_[longest];
-};
 
 // What the word pass does with a token, gathered a character at a time from
 // char_flags, where it is certain without looking at the table of words: a
