@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "engine/translate.h"
+#include "window/document_swap.h"
 #include "window/screen_fit.h"
 #include "window/text_area.h"
 #include "window/text_area_accessibility.h"

@@ -2,42 +2,28 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMetaType>
 #include <QMouseEvent>
-#include <QPlainTextDocumentLayout>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVariant>
 
-#include <memory>
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <utility>
+
+#include "window/document_swap.h"
 
 namespace quillthorn {
 
 namespace {
-
-// An empty document for a plain text area, set up as `model` is, with undo
-// off until it is filled.
-std::unique_ptr<QTextDocument> new_document_like(const QTextDocument& model)
-{
-    auto document = std::make_unique<QTextDocument>();
-    document->setUndoRedoEnabled(false);
-    auto* layout = new QPlainTextDocumentLayout(document.get());
-    layout->setCursorWidth(qobject_cast<const QPlainTextDocumentLayout*>(model.documentLayout())->cursorWidth());
-    document->setDocumentLayout(layout);
-    document->setDocumentMargin(model.documentMargin());
-    document->setDefaultFont(model.defaultFont());
-    document->setDefaultTextOption(model.defaultTextOption());
-    document->setDefaultCursorMoveStyle(model.defaultCursorMoveStyle());
-    document->setIndentWidth(model.indentWidth());
-    document->setUseDesignMetrics(model.useDesignMetrics());
-    document->setMaximumBlockCount(model.maximumBlockCount());
-    return document;
-}
 
 // The text of a selection, read from the document only when it is asked for.
 // On X11 the toolkit offers every selection as the primary selection at once,
@@ -90,70 +76,6 @@ private:
 
 }  // namespace
 
-// A replacement of the whole content is a step in the history of each of its
-// two documents, kept by the document itself as a custom undo item
-// (QTextDocument::appendUndoItem, in Qt's public headers since Qt 4): the
-// last step of the document before (leaving_step, whose redo shows the
-// document after) and the first step of the document after (arriving_step,
-// whose undo shows the document before). So the toolkit's own undo and redo,
-// wherever they are called from, step across replacements, and say truly
-// whether there is a step to take.
-//
-// Each acts in one direction only. In the other it is its partner's mirror:
-// undoing arriving_step undoes leaving_step too, where it does nothing, and
-// redoing leaving_step redoes arriving_step, so that the history of the
-// document shown always stands where the user is. A document is never edited
-// while another is shown, so the partner is always the next step there.
-//
-// leaving_step owns the document after, and the document's history owns its
-// steps: a new edit in the document before, which drops what redo could do,
-// deletes the documents after it too.
-class text_area::leaving_step final : public QAbstractUndoItem {
-public:
-    leaving_step(text_area& shown_in, QTextDocument& left, std::unique_ptr<QTextDocument> next)
-        : area(shown_in), before(left), before_cursor(shown_in.textCursor()), after(std::move(next))
-    {
-    }
-
-    void undo() override {}
-
-    void redo() override
-    {
-        before_cursor = area.textCursor();
-        after->redo();
-        area.setDocument(after.get());
-        area.setTextCursor(after_cursor);
-        area.announce_replacement(&before);
-    }
-
-    text_area& area;
-    QTextDocument& before;
-    // Where the cursor was in each document when the area left it.
-    QTextCursor before_cursor;
-    std::unique_ptr<QTextDocument> after;
-    QTextCursor after_cursor;
-};
-
-class text_area::arriving_step final : public QAbstractUndoItem {
-public:
-    explicit arriving_step(leaving_step& leaving) : partner(leaving) {}
-
-    void undo() override
-    {
-        text_area& area = partner.area;
-        partner.after_cursor = area.textCursor();
-        partner.before.undo();
-        area.setDocument(&partner.before);
-        area.setTextCursor(partner.before_cursor);
-        area.announce_replacement(partner.after.get());
-    }
-
-    void redo() override {}
-
-private:
-    leaving_step& partner;
-};
-
 text_area::text_area(QWidget* parent) : QPlainTextEdit(parent)
 {
     // The toolkit deletes a document it made itself once the area shows
@@ -161,45 +83,25 @@ text_area::text_area(QWidget* parent) : QPlainTextEdit(parent)
     // ones through its history. The area deletes it with its other children,
     // after the toolkit's control that shows one of them, which comes first.
     document()->setParent(this);
+    // The toolkit tells of a new document's text as it shows it, before it
+    // tells of the cursor and the selection there.
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (replacing != nullptr)
+            Q_EMIT document_replaced(std::exchange(replacing, nullptr));
+    });
 }
 
-void replace_text(text_area& area, const QString& text)
+void text_area::show_document(QTextDocument& next, const QTextCursor& cursor)
 {
-    if (text.isEmpty() && area.document()->isEmpty())
-        return;  // nothing to replace, and no step to undo
-    area.replace_content(text);
-}
-
-void text_area::replace_content(const QString& text)
-{
-    QTextDocument* before = document();
-    std::unique_ptr<QTextDocument> owned = new_document_like(*before);
-    QTextDocument* after = owned.get();
-    auto* leaving = new leaving_step(*this, *before, std::move(owned));
-    // Also ends what redo could bring back in the document before.
-    before->appendUndoItem(leaving);
-    setDocument(after);
-    // Filled once shown, so that the area's cursor, at the start, moves on to
-    // the end of the text while the view stays at the start; in one edit
-    // block, so that the area lays out and repaints once, at its end; with no
-    // undo steps of its own, since undo goes straight back to the document
-    // before.
-    QTextCursor cursor(after);
-    cursor.beginEditBlock();
-    insert_in_blocks(cursor, text);
-    cursor.endEditBlock();
-    after->setUndoRedoEnabled(true);
-    after->appendUndoItem(new arriving_step(*leaving));
-    announce_replacement(before);
-}
-
-void text_area::announce_replacement(QTextDocument* before)
-{
+    replacing = document();
+    setDocument(&next);
+    if (replacing != nullptr)
+        Q_EMIT document_replaced(std::exchange(replacing, nullptr));
+    setTextCursor(cursor);
     // The toolkit tells the availability of undo and redo as one document's
     // history changes, but not when another document is shown.
     Q_EMIT undoAvailable(document()->isUndoAvailable());
     Q_EMIT redoAvailable(document()->isRedoAvailable());
-    Q_EMIT document_replaced(before);
 }
 
 QMimeData* text_area::createMimeDataFromSelection() const
@@ -224,8 +126,7 @@ void text_area::insertFromMimeData(const QMimeData* source)
     if (cursor.selectionStart() == 0 && cursor.selectionEnd() == document()->characterCount() - 1) {
         // Into an empty area, or over all of it: a new document, as
         // replace_text makes, with the view on the cursor after the text.
-        if (!text.isEmpty() || !document()->isEmpty())
-            replace_content(text);
+        replace_text(*this, text);
         ensureCursorVisible();
         return;
     }
@@ -275,23 +176,88 @@ void text_area::mousePressEvent(QMouseEvent* event)
 
 void text_area::keyPressEvent(QKeyEvent* event)
 {
-    if (event->matches(QKeySequence::InsertParagraphSeparator) && !textCursor().hasSelection()) {
-        // The soft break at the cursor: at the start of the block after it,
-        // or at the end of the block before it.
-        QTextCursor cursor = textCursor();
-        QTextBlock after = cursor.block();
-        if (!(cursor.atBlockStart() && starts_after_soft_break(after)))
-            after = cursor.atBlockEnd() ? after.next() : QTextBlock();
-        if (starts_after_soft_break(after)) {
-            make_soft_break_hard(after);
-            cursor.setPosition(after.position());
-            setTextCursor(cursor);
-            ensureCursorVisible();
-            event->accept();
-            return;
-        }
+    // Shift+F10 is the desktops' key for the context menu where a keyboard
+    // has no Menu key: the menu opens where the Menu key would open it.
+    // (Windows makes it the Menu key itself, and sends no such key press.)
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        const QPoint at = inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, mapToGlobal(at), event->modifiers());
+        QCoreApplication::sendEvent(this, &menu);
+        event->accept();
+        return;
+    }
+    if ((event->matches(QKeySequence::InsertParagraphSeparator) && make_soft_break_at_cursor_hard())
+        || step_over_soft_break(event)) {
+        ensureCursorVisible();
+        event->accept();
+        return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+bool text_area::make_soft_break_at_cursor_hard()
+{
+    // The soft break at the cursor: at the start of the block after it, or
+    // at the end of the block before it.
+    QTextCursor cursor = textCursor();
+    if (cursor.hasSelection())
+        return false;
+    QTextBlock after = cursor.block();
+    if (!(cursor.atBlockStart() && starts_after_soft_break(after)))
+        after = cursor.atBlockEnd() ? after.next() : QTextBlock();
+    if (!starts_after_soft_break(after))
+        return false;
+    make_soft_break_hard(after);
+    cursor.setPosition(after.position());
+    setTextCursor(cursor);
+    return true;
+}
+
+bool text_area::step_over_soft_break(QKeyEvent* event)
+{
+    // A character or a word to either side, moved as the toolkit moves for
+    // these keys, whose moves stop on both sides of a soft break, where the
+    // text has one place; at a wrap they stop once, and so do these.
+    struct step {
+        QKeySequence::StandardKey key;
+        QTextCursor::MoveOperation move;
+        QTextCursor::MoveMode mode;
+    };
+    static constexpr step steps[] = {
+        {QKeySequence::MoveToNextChar, QTextCursor::Right, QTextCursor::MoveAnchor},
+        {QKeySequence::MoveToPreviousChar, QTextCursor::Left, QTextCursor::MoveAnchor},
+        {QKeySequence::SelectNextChar, QTextCursor::Right, QTextCursor::KeepAnchor},
+        {QKeySequence::SelectPreviousChar, QTextCursor::Left, QTextCursor::KeepAnchor},
+        {QKeySequence::MoveToNextWord, QTextCursor::WordRight, QTextCursor::MoveAnchor},
+        {QKeySequence::MoveToPreviousWord, QTextCursor::WordLeft, QTextCursor::MoveAnchor},
+        {QKeySequence::SelectNextWord, QTextCursor::WordRight, QTextCursor::KeepAnchor},
+        {QKeySequence::SelectPreviousWord, QTextCursor::WordLeft, QTextCursor::KeepAnchor},
+    };
+    const auto found = std::find_if(std::begin(steps), std::end(steps),
+                                    [event](const step& each) { return event->matches(each.key); });
+    if (found == std::end(steps) || !may_hold_soft_breaks(*document()))
+        return false;
+    QTextCursor cursor = textCursor();
+    // Left or Right with a selection only ends it.
+    if (found->mode == QTextCursor::MoveAnchor && cursor.hasSelection())
+        return false;
+    cursor.setVisualNavigation(true);
+    const int from = cursor.position();
+    if (!cursor.movePosition(found->move, found->mode))
+        return false;
+    // Whether the move passed only a soft break: one more step then.
+    const int to = cursor.position();
+    if (std::abs(to - from) != 1 || !starts_after_soft_break(document()->findBlock(std::max(from, to)))
+        || document()->findBlock(std::max(from, to)).position() != std::max(from, to))
+        return false;
+    cursor.movePosition(found->move, found->mode);
+    cursor.setVisualNavigation(false);
+    setTextCursor(cursor);
+    // As the toolkit offers a selection made with the keys.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (cursor.hasSelection() && clipboard->supportsSelection())
+        clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Selection);
+    return true;
 }
 
 }  // namespace quillthorn

@@ -2,7 +2,7 @@
 // The text area of the window, for the input and the output alike: a plain
 // text area whose document holds text in blocks (text_blocks.h), and whose
 // whole content the program or a paste can replace at once, in one step of
-// the area's one undo history. Needs a QApplication.
+// the area's one undo history (document_swap.h). Needs a QApplication.
 
 #include <QElapsedTimer>
 #include <QMimeData>
@@ -11,6 +11,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QString>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QWidget>
 
@@ -19,43 +20,42 @@
 namespace quillthorn {
 
 // A plain text area, child of `parent`. Everything about its look is the
-// toolkit's: call the usual setters.
-//
-// The history. A document removes or restores text block by block, which
-// takes seconds for the many blocks of a book; so when the whole content is
-// replaced (replace_text, or a paste or drop into an empty area or over all
-// of it) the area shows a new document instead and keeps the one before. The replacement is a step in the history of both documents, so
-// that undo and redo step between them where a document's own steps end. For
-// everything that steps through the history (undo() and redo(), the
-// undoAvailable and redoAvailable signals, Ctrl+Z and Ctrl+Shift+Z, the
-// context menu) it is one history, in which each replacement is one step of
-// its own and the user's edits before and after it are steps of their own.
-// A new edit ends what redo could bring back, documents included. Undo stays
-// on: the history holds the documents.
-//
-// The toolkit's own setPlainText still works, and, as in any plain text area,
-// ends the history that led to the document shown (the documents before it
-// stay until the area goes).
+// toolkit's: call the usual setters. Beyond the toolkit's own:
+// - every paste and drop goes in by insert_in_blocks, and one into an empty
+//   area or over all of it replaces the whole content (document_swap.h);
+// - every copy the user makes leaves soft breaks out;
+// - the keys treat a soft break as a wrap: Left and Right, with or without
+//   Ctrl and Shift, step over it with the character or word beside it, and
+//   Return typed at one turns it into a line break in place;
+// - a triple click selects a line of the text;
+// - Shift+F10 opens the context menu, as the Menu key does.
 //
 // Example: auto* area = new text_area(root);
-//          replace_text(*area, u"Hail, my fellow!"_s);
-//          area->undo();  // empty again
+//          replace_text(*area, u"Hail, my fellow!"_s);  // document_swap.h
 class text_area final : public QPlainTextEdit {
     Q_OBJECT
 
 public:
     explicit text_area(QWidget* parent = nullptr);
 
-    friend void replace_text(text_area& area, const QString& text);
+    // Shows `next`, whole, in place of the document shown now, with `cursor`
+    // (a cursor of `next`) as the area's; tells document_replaced as soon as
+    // the toolkit shows it, then undoAvailable and redoAvailable. Keeps
+    // nothing: the caller owns both documents. For the history of
+    // replacements (document_swap.h).
+    void show_document(QTextDocument& next, const QTextCursor& cursor);
 
 Q_SIGNALS:
     // The area now shows another document, whole, in place of `before`: after
     // replace_text, after a paste or drop that fills the area whole, and after
-    // an undo or redo that steps across such a replacement. Emitted once the new document is filled, its cursor placed
-    // and undoAvailable and redoAvailable told; `before` is still alive and
-    // holds what the area showed until now. Keep no pointer to it: the history
-    // deletes it once no undo or redo can reach it. Edits within one document
-    // are told by the document's own signals as usual.
+    // an undo or redo that steps across such a replacement. Emitted as soon as
+    // the new document is shown, filled, and before the toolkit tells of the
+    // cursor and the selection in it (which it does as it shows any
+    // document), so that whoever tells of the change comes first; the cursor
+    // is placed after it. `before` is still alive and holds what the area
+    // showed until now. Keep no pointer to it: the history deletes it once no
+    // undo or redo can reach it. Edits within one document are told by the
+    // document's own signals as usual.
     void document_replaced(QTextDocument* before);
 
 protected:
@@ -68,8 +68,7 @@ protected:
     // undo step, with the cursor after it: into an empty area, or over all of
     // it, as a new document, the way replace_text makes one.
     void insertFromMimeData(const QMimeData* source) override;
-    // Return at a soft break turns it into a line break in place, as Return
-    // at a wrapped line's end does, rather than adding a second break.
+    // Return at a soft break, Left and Right across one, and Shift+F10.
     void keyPressEvent(QKeyEvent* event) override;
     // A triple click selects the line of the text under it (text_line_at)
     // with its line break, where the toolkit would select a block.
@@ -77,10 +76,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    class leaving_step;
-    class arriving_step;
-
-    void replace_content(const QString& text);
+    // Return typed with the cursor at a soft break; false if it is not at one.
+    bool make_soft_break_at_cursor_hard();
+    // Where the move of `event` (Left or Right, with or without Ctrl and
+    // Shift) would pass a soft break alone, makes it and the next one;
+    // false otherwise, and the toolkit moves.
+    bool step_over_soft_break(QKeyEvent* event);
 
     // The last data made for a selection on X11, which a drop may have to
     // read before the toolkit moves the text.
@@ -88,17 +89,8 @@ private:
     // When and where the last double click was, to tell a triple click.
     QElapsedTimer since_double_click;
     QPointF double_click_at;
-    // Tells that the area shows another document than `before`, once the one
-    // shown is complete.
-    void announce_replacement(QTextDocument* before);
+    // The document that show_document is replacing, until it is told.
+    QTextDocument* replacing = nullptr;
 };
-
-// Replaces the whole content of `area` with `text`, held in blocks as
-// insert_in_blocks holds it, in one step of the area's history. The cursor
-// ends after the text and the view shows its start. Nothing happens when both
-// are empty.
-//
-// Example: replace_text(*output_text_area, rendering);
-void replace_text(text_area& area, const QString& text);
 
 }  // namespace quillthorn

@@ -259,10 +259,11 @@ std::vector<int> line_breaks_in(const QTextBlock& block)
 }
 
 // `raw`, the text of `document` from position `from` on with every break
-// between blocks as U+2029, read as the user sees it, in place: each soft
-// break dropped, and every other break between blocks and every line
-// separator but the text's own made a "\n".
-QString plain_text(QString raw, const QTextDocument& document, int from)
+// between blocks as U+2029, read as the user sees it, in place: every break
+// between blocks but a soft break, and every line separator but the text's
+// own, made a "\n". Each soft break stays U+2029, which nothing else is now;
+// true if there is any.
+bool read_breaks(QString& raw, const QTextDocument& document, int from)
 {
     const int to = from + static_cast<int>(raw.size());
     // Offsets in `raw` of the text's own line separators and of soft breaks.
@@ -278,7 +279,7 @@ QString plain_text(QString raw, const QTextDocument& document, int from)
                 kept.push_back(at - from);
         }
     }
-    if (may_hold(document, soft_break_object)) {
+    if (may_hold_soft_breaks(document)) {
         for (QTextBlock block = document.findBlock(from).next(); block.isValid() && block.position() <= to;
              block = block.next()) {
             if (starts_after_soft_break(block))
@@ -292,18 +293,16 @@ QString plain_text(QString raw, const QTextDocument& document, int from)
     }
     for (const qsizetype at : kept)
         raw[at] = QChar::LineSeparator;
-    if (!soft.empty()) {
-        // The runs between soft breaks moved together, in place.
-        QChar* data = raw.data();
-        qsizetype length = soft.front();
-        for (std::size_t i = 0; i < soft.size(); ++i) {
-            const qsizetype from_here = soft[i] + 1;
-            const qsizetype to_here = i + 1 < soft.size() ? soft[i + 1] : raw.size();
-            std::copy(data + from_here, data + to_here, data + length);
-            length += to_here - from_here;
-        }
-        raw.truncate(length);
-    }
+    for (const qsizetype at : soft)
+        raw[at] = QChar::ParagraphSeparator;
+    return !soft.empty();
+}
+
+// `raw` as read_breaks reads it, without its soft breaks.
+QString plain_text(QString raw, const QTextDocument& document, int from)
+{
+    if (read_breaks(raw, document, from))
+        raw.remove(QChar::ParagraphSeparator);
     return raw;
 }
 
@@ -350,6 +349,11 @@ std::vector<qsizetype> find_soft_breaks(QStringView text)
         }
     }
     return breaks;
+}
+
+bool may_hold_soft_breaks(const QTextDocument& document)
+{
+    return may_hold(document, soft_break_object);
 }
 
 bool starts_after_soft_break(const QTextBlock& block)
@@ -407,6 +411,28 @@ QString text_between(const QTextDocument& document, int from, int to)
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
     return plain_text(cursor.selectedText(), document, from);
+}
+
+QString text_by_position(const QTextDocument& document, int from, int to)
+{
+    const int end = document.characterCount() - 1;
+    if (to <= from)
+        return QString();
+    QString text;
+    if (from == 0 && to >= end) {
+        // The raw text comes several times quicker than a selection of it.
+        text = document.toRawText();
+    } else {
+        QTextCursor cursor(const_cast<QTextDocument*>(&document));
+        cursor.setPosition(std::min(from, end));
+        cursor.setPosition(std::min(to, end), QTextCursor::KeepAnchor);
+        text = cursor.selectedText();
+    }
+    read_breaks(text, document, std::min(from, end));
+    // The end of the document, where no character is.
+    if (to > end)
+        text.append(QString(std::min(to, end + 1) - std::max(from, end), QChar::ParagraphSeparator));
+    return text;
 }
 
 QString text_of(const QPlainTextEdit& area)

@@ -64,6 +64,16 @@ void insert_in_blocks(QTextCursor& cursor, const QString& text);
 //          == text_of(area)
 [[nodiscard]] QString text_between(const QTextDocument& document, int from, int to);
 
+// The text between document positions `from` and `to` (from <= to) as
+// text_between reads it, with one character for each position: each soft
+// break, and the end of the document (position characterCount() - 1), where
+// no character is, as U+2029, which no text read from a document holds
+// otherwise. Without its U+2029s it is text_between(document, from, to).
+//
+// Example: for "ab", soft break, "cd": text_by_position(document, 1, 4)
+//          == u"b\u2029c"
+[[nodiscard]] QString text_by_position(const QTextDocument& document, int from, int to);
+
 // Where the lines of `text` are cut into blocks: the offsets, in increasing
 // order, at which a new block starts. Only a line (a run without "\n", "\r" or
 // U+2029) longer than longest_block is cut, into blocks of at least
@@ -82,6 +92,11 @@ void insert_in_blocks(QTextCursor& cursor, const QString& text);
 //
 // Example: for "ab\ncd", text_line_at(document, 4) == {3, 5}
 [[nodiscard]] std::pair<int, int> text_line_at(const QTextDocument& document, int position);
+
+// Whether any soft break may be in `document`: false where none has ever been
+// (the quick answer for the input area's book of short lines, whose hundreds
+// of thousands of blocks need not be looked at one by one).
+[[nodiscard]] bool may_hold_soft_breaks(const QTextDocument& document);
 
 // Whether the break before `block` is a soft break (false for the first block).
 [[nodiscard]] bool starts_after_soft_break(const QTextBlock& block);

@@ -1,11 +1,10 @@
 #include "window/text_offsets.h"
 
 #include <QTextBlock>
-#include <QTextFormat>
 
 #include <algorithm>
 
-#include "window/text_area.h"
+#include "window/text_blocks.h"
 
 namespace quillthorn {
 
@@ -22,22 +21,12 @@ void add_soft_blocks(const QTextDocument& document, int first, int last, std::ve
     }
 }
 
-// Whether any character of `document` may carry an object type, as a soft
-// break does: when none can, its blocks need not be looked at one by one
-// (the input area holds a book of short lines in hundreds of thousands).
-bool may_have_soft_breaks(const QTextDocument& document)
-{
-    const QList<QTextFormat> formats = document.allFormats();
-    return std::any_of(formats.begin(), formats.end(),
-                       [](const QTextFormat& format) { return format.objectType() != QTextFormat::NoObject; });
-}
-
 }  // namespace
 
 soft_break_index::soft_break_index(const QTextDocument& indexed)
     : document(&indexed), block_count(indexed.blockCount())
 {
-    if (may_have_soft_breaks(indexed))
+    if (may_hold_soft_breaks(indexed))
         add_soft_blocks(indexed, 1, block_count - 1, soft_blocks);
 }
 
@@ -98,6 +87,40 @@ int soft_break_index::position_at(int offset) const
 int soft_break_index::text_length() const
 {
     return document->characterCount() - 1 - soft_break_count();
+}
+
+shown_text_offsets::shown_text_offsets(QPlainTextEdit& shown_in) : QObject(&shown_in), area(shown_in) {}
+
+shown_text_offsets& shown_text_offsets::of(QPlainTextEdit& area)
+{
+    for (QObject* child : area.children()) {
+        if (auto* found = dynamic_cast<shown_text_offsets*>(child))
+            return *found;
+    }
+    return *new shown_text_offsets(area);
+}
+
+const soft_break_index& shown_text_offsets::index()
+{
+    // The document is compared too, should another be shown without a word.
+    if (kept == nullptr || indexed != area.document()) {
+        indexed = area.document();
+        kept = std::make_unique<soft_break_index>(*indexed);
+    }
+    return *kept;
+}
+
+void shown_text_offsets::edited(int from, int chars_added)
+{
+    if (kept != nullptr && indexed == area.document())
+        kept->update(from, chars_added);
+    else
+        forget();
+}
+
+void shown_text_offsets::forget()
+{
+    kept.reset();
 }
 
 }  // namespace quillthorn

@@ -4,8 +4,12 @@
 // area's document, which count each soft break as one character: a screen
 // reader must get the one, the toolkit speaks the other.
 
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextDocument>
 
+#include <memory>
 #include <vector>
 
 namespace quillthorn {
@@ -46,6 +50,37 @@ private:
     // The numbers of the blocks that start after a soft break, in order.
     std::vector<int> soft_blocks;
     int block_count;
+};
+
+// The soft_break_index of whichever document a text area shows, for all
+// that speaks to screen readers about the area, so that one index follows
+// the edits: built when first asked for, and again once the area shows
+// another document. Whoever follows the document's edits passes each to
+// `edited` before the next question (text_change_announcer does), or calls
+// `forget` to have it built afresh when next asked.
+//
+// Example: const soft_break_index& index = shown_text_offsets::of(area).index();
+class shown_text_offsets final : public QObject {
+public:
+    // The offsets of `area`, made as its child the first time.
+    static shown_text_offsets& of(QPlainTextEdit& area);
+
+    // The index of the document the area shows now.
+    [[nodiscard]] const soft_break_index& index();
+
+    // Takes in an edit of the document shown, as
+    // soft_break_index::update does.
+    void edited(int from, int chars_added);
+
+    // Drops the index, for edits that go by untold.
+    void forget();
+
+private:
+    explicit shown_text_offsets(QPlainTextEdit& shown_in);
+
+    QPlainTextEdit& area;
+    std::unique_ptr<soft_break_index> kept;
+    QPointer<QTextDocument> indexed;
 };
 
 }  // namespace quillthorn

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Uses the running program with the keyboard, as a screen reader user does,
 and checks what a screen reader is told over AT-SPI:
-- every change of a text area's content is an event: typing, Translate,
-  Translate again, undo and redo of it, and Clear each send the text removed
-  and the text inserted, in offsets of the text, then the caret;
+- every change of a text area's content is an event: typing, Backspace,
+  Ctrl+Backspace, Cut, paste, undo of typing and of a deletion, Translate,
+  Translate again, undo and redo of it, and Clear each send exactly the text
+  removed and the text inserted, in offsets of the text, then the caret;
+- a description change, if any is sent, carries the description;
 - Translate and Clear, pressed where the focus is on their button, are
   each told as one notification naming each changed area and how much it
   holds; typing, undo and redo, heard where they happen, are not;
@@ -46,17 +48,18 @@ def without_carets(events):
     return [event for event in events if event[1] != "caret"]
 
 
-def check_changes(events, area, removed, inserted, what):
-    """The area's content went from `removed` to `inserted` as one removal
-    and one insertion at 0, followed by the caret."""
+def check_changes(events, area, removed, inserted, what, at=0, caret_moved=True):
+    """`removed` was replaced with `inserted` at offset `at` of the area's
+    text, told as one removal and one insertion, followed by the caret if it
+    moved."""
     wanted = []
     if removed:
-        wanted.append((area, "removed", 0, len(removed), removed))
+        wanted.append((area, "removed", at, len(removed), removed))
     if inserted:
-        wanted.append((area, "inserted", 0, len(inserted), inserted))
+        wanted.append((area, "inserted", at, len(inserted), inserted))
     mine = [event for event in events if event[0] == area]
     expect(without_carets(mine), wanted, what)
-    if not mine or mine[-1][1] != "caret":
+    if caret_moved and (not mine or mine[-1][1] != "caret"):
         fail(f"{what}: no caret event after the change: {mine}")
 
 
@@ -151,6 +154,31 @@ def main():
             event[:3] != ("input", "inserted", i) for i, event in enumerate(typed)):
         fail(f"typing: the events were {typed}")
 
+    # Deletions carry what they deleted: each key, then undo, and the text is
+    # the greeting again.
+    you = GREETING.index("you")
+    keys("BackSpace")
+    check_changes(log.take(), "input", "?", "", "Backspace", at=len(GREETING) - 1)
+    type_text("?")
+    log.take()
+    keys("Left", "ctrl+BackSpace")
+    check_changes(log.take(), "input", "you", "", "Ctrl+Backspace", at=you)
+    keys("ctrl+z")
+    check_changes(log.take(), "input", "", "you", "undo of Ctrl+Backspace", at=you)
+    keys("End")
+    type_text("Adieu")
+    log.take()
+    # The "?" typed back and "Adieu" are one step of typing.
+    keys("ctrl+z")
+    check_changes(log.take(), "input", "?Adieu", "", "undo of typing", at=len(GREETING) - 1)
+    type_text("?")
+    log.take()
+    keys("shift+Left", "shift+Left", "shift+Left", "shift+Left", "ctrl+x")
+    # The caret stays where the selection started.
+    check_changes(log.take(), "input", "you?", "", "Cut", at=you, caret_moved=False)
+    keys("ctrl+v")
+    check_changes(log.take(), "input", "", "you?", "paste", at=you)
+
     keys("Tab")
     check_focus(window, translate, "Tab to Translate")
     keys("space")
@@ -195,6 +223,8 @@ def main():
         paste_and_translate(window, input_area, output_area, translate, text, render(filter_program, text),
                             work, what)
         log.take()
+    if log.descriptions_without_text:
+        fail(f"description changes came without the description: {log.descriptions_without_text}")
     print("PASS")
 
 

@@ -84,19 +84,27 @@ def focused_objects(window):
 class event_log:
     """Records the text and caret events of the objects that `names` maps
     (object to a short name), as (short name, kind, offset, length, text),
-    and each notification shown, as ("notice", "shown", 0, 0, its name)."""
+    and each notification shown, as ("notice", "shown", 0, 0, its name).
+    Each description change that comes without the new description, as
+    Orca cannot read it, is kept apart in `descriptions_without_text`."""
 
     def __init__(self, names):
         self.names = names
         self.events = []
+        self.descriptions_without_text = []
         pyatspi.Registry.registerEventListener(self._record, "object:text-changed:insert",
                                                "object:text-changed:delete", "object:text-caret-moved",
-                                               "object:state-changed:showing")
+                                               "object:state-changed:showing",
+                                               "object:property-change:accessible-description")
 
     def _record(self, event):
         if event.type == "object:state-changed:showing":
             if event.detail1 and event.source.getRoleName() == "notification":
                 self.events.append(("notice", "shown", 0, 0, event.source.name))
+            return
+        if event.type == "object:property-change:accessible-description":
+            if not isinstance(event.any_data, str):
+                self.descriptions_without_text.append(event.source.name)
             return
         for node, short in self.names.items():
             if event.source == node:

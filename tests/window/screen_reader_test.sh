@@ -3,7 +3,8 @@
 # running, under a window manager, from the keyboard alone; and checks what
 # Orca says at each step: the input area at start, typing, Translate and
 # Clear pressed on their buttons, undo and redo in an area (keys and context
-# menu), and the "Input Error" box. Orca speaks through speech-dispatcher,
+# menu), the "Input Error" box, the text deleted with Backspace and
+# Ctrl+Backspace, and a paste over all the text. Orca speaks through speech-dispatcher,
 # whose one output module here writes each utterance as a line of a file
 # instead of sounding it; that file is left at TRANSCRIPT.
 # Usage: screen_reader_test.sh PROGRAM TRANSCRIPT
@@ -25,7 +26,7 @@ fi
 source "$(dirname "$0")/session_bus.sh"
 
 source "$(dirname "$0")/session.sh"
-need Xvfb xdotool xfwm4 xprop
+need Xvfb xdotool xfwm4 xprop xclip
 transcript=$work/transcript.txt
 : >"$transcript"
 # The transcript's lines already checked.
@@ -137,6 +138,29 @@ keys space
 heard "alert Input Error." "Please enter text to translate." "OK push button."
 keys Return
 heard "Translate push button."
+
+# What Backspace and Ctrl+Backspace delete is said, and a paste over a
+# selection is said to be one.
+keys shift+Tab
+heard "Enter English text: text."
+type_text "Fare thee well!"
+heard "exclaim"
+keys BackSpace
+heard "exclaim"
+keys ctrl+BackSpace
+heard "well"
+printf '%s' "Adieu, my lord." | xclip -i -selection clipboard
+keys ctrl+a
+heard "entire document selected"
+pasted_from=$(wc -l <"$transcript")
+# Control held a moment after V, as a hand holds it: Orca takes an insertion
+# for a paste when the key pressed last was pressed with Control.
+timeout 30 xdotool keydown ctrl key v sleep 1.5 keyup ctrl || fail "xdotool could not press ctrl+v"
+heard "Pasted contents from clipboard."
+since_paste=$(tail -n +$((pasted_from + 1)) "$transcript")
+if grep -q "unselected" <<<"$since_paste"; then
+    fail "Orca took the paste over the selection for the selection's end: $since_paste"
+fi
 
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended on its own"
 cp "$transcript" "$transcript_copy"

@@ -16,6 +16,7 @@
 #include <memory>
 #include <utility>
 
+#include "window/document_swap.h"
 #include "window/text_area.h"
 #include "window/text_area_accessibility.h"
 #include "window/text_offsets.h"

@@ -23,6 +23,7 @@
 
 #include "engine/translate.h"
 #include "window/main_window.h"
+#include "window/document_swap.h"
 #include "window/text_area.h"
 
 using namespace quillthorn;
@@ -499,6 +500,32 @@ private Q_SLOTS:
     // A triple click selects the line of the text under it, with its line
     // break: one of many short lines in a block, or a long line across its
     // soft breaks, whole.
+    // Shift+F10 opens the focused area's context menu, as the Menu key does,
+    // at the cursor; Escape closes it.
+    void shift_f10_opens_the_context_menu_data()
+    {
+        QTest::addColumn<bool>("input");
+        QTest::newRow("input") << true;
+        QTest::newRow("output") << false;
+    }
+
+    void shift_f10_opens_the_context_menu()
+    {
+        QFETCH(bool, input);
+        text_area* area = input ? input_text_area : output_text_area;
+        area->setFocus();
+        QTest::keyClicks(area, QStringLiteral("Hail"));
+        QTest::keyClick(area, Qt::Key_F10, Qt::ShiftModifier);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu != nullptr);
+        QVERIFY(menu->findChild<QAction*>(QStringLiteral("edit-undo"))->isEnabled());
+        const QPoint caret = area->viewport()->mapToGlobal(area->cursorRect().center());
+        QVERIFY2((menu->geometry().topLeft() - caret).manhattanLength() < 20, "the menu opens away from the cursor");
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        QCOMPARE(text_of(*area), QStringLiteral("Hail"));
+    }
+
     void a_triple_click_selects_a_line_of_the_text_data()
     {
         QTest::addColumn<QString>("text");
