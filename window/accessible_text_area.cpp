@@ -170,10 +170,13 @@ int accessible_text_area::characterCount() const
 QRect accessible_text_area::characterRect(int offset) const
 {
     const soft_break_index& index = offsets();
-    if (offset < 0 || offset >= index.text_length())
+    if (offset < 0 || offset > index.text_length())
         return QRect();
     QTextCursor cursor = cursor_at(document(), index.position_at(offset));
     const QRect left = area().cursorRect(cursor);
+    // At the end of the text, where no character is: the caret there.
+    if (offset == index.text_length())
+        return QRect(area().viewport()->mapToGlobal(left.topLeft()), QSize(1, left.height()));
     cursor.movePosition(QTextCursor::NextCharacter);
     const QRect right = area().cursorRect(cursor);
     // The next character may be on the next line; the width is then what is

@@ -9,6 +9,8 @@
 //   paragraphs the lines of the text, from one line break to the next, and
 //   words and sentences run across soft breaks as the text does;
 // - its description says how much it holds ("Empty", "30 characters");
+// - the extents of the end of the text, where no character is, are the
+//   caret's there, so that the caret can be found on the screen anywhere;
 // - each call of its editable text interface is one edit, which the user can
 //   undo.
 // Changes are told by text_change_announcer.

@@ -82,6 +82,35 @@ void scroll_into_view(QScrollArea* view, const QWidget* widget)
                         (rect.height() + 1) / 2);
 }
 
+// Scrolls the column so that the caret of `area`, which has the focus, is in
+// view with a character's width and half a line to spare on either side:
+// where the window is narrower or shorter than the area, the column follows
+// the caret sideways and down as the area follows it down. A caret that the
+// area itself has scrolled out of its own view is let be.
+void keep_caret_in_view(QScrollArea* view, text_area* area)
+{
+    if (!area->hasFocus())
+        return;
+    const QRect caret = area->cursorRect();
+    if (!area->viewport()->rect().intersects(caret))
+        return;
+    const QRect in_column(area->viewport()->mapTo(column_widget, caret.topLeft()), caret.size());
+    const QFontMetrics metrics(area->font());
+    view->ensureVisible(in_column.center().x(), in_column.center().y(),
+                        in_column.width() / 2 + metrics.horizontalAdvance(QLatin1Char('0')),
+                        in_column.height() / 2 + metrics.lineSpacing() / 2);
+}
+
+// Keeps the caret of `area` in view as it moves, as the text changes under
+// it, and as the area scrolls to follow it.
+void follow_caret(QScrollArea* view, text_area* area)
+{
+    const auto follow = [view, area] { keep_caret_in_view(view, area); };
+    QObject::connect(area, &QPlainTextEdit::cursorPositionChanged, view, follow);
+    QObject::connect(area, &QPlainTextEdit::textChanged, view, follow);
+    QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, view, follow);
+}
+
 // Stacks `widget` under the widgets already placed, centred at its own size,
 // with `margin` pixels of empty space above and below it.
 void place(QWidget* widget, int margin)
@@ -293,11 +322,16 @@ void build_main_window()
     QWidget::setTabOrder(output_text_area, clear_button);
     QWidget::setTabOrder(clear_button, copy_button);
     // Whatever moves the focus (Tab, a click, a screen reader), the focused
-    // widget is scrolled into view.
+    // widget is scrolled into view, and a text area's caret with it.
     QObject::connect(qApp, &QApplication::focusChanged, view, [view](QWidget*, QWidget* now) {
-        if (now != nullptr && column_widget != nullptr && column_widget->isAncestorOf(now))
-            scroll_into_view(view, now);
+        if (now == nullptr || column_widget == nullptr || !column_widget->isAncestorOf(now))
+            return;
+        scroll_into_view(view, now);
+        if (auto* area = qobject_cast<text_area*>(now))
+            keep_caret_in_view(view, area);
     });
+    follow_caret(view, input_text_area);
+    follow_caret(view, output_text_area);
     input_text_area->setFocus();
 }
 

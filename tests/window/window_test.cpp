@@ -503,6 +503,59 @@ private Q_SLOTS:
         }
     }
 
+    // In a window narrower and shorter than the column, the caret stays in
+    // view after every key: typed past the area's right edge and on to the
+    // next lines, moved back with Home and Ctrl+Home, and after Tab to the
+    // other area; the areas keep their size.
+    void the_caret_stays_in_view_after_every_key_data()
+    {
+        QTest::addColumn<QSize>("window_size");
+        for (const QSize size : {QSize(400, 300), QSize(250, 180)})
+            QTest::addRow("%dx%d", size.width(), size.height()) << size;
+    }
+
+    void the_caret_stays_in_view_after_every_key()
+    {
+        QFETCH(QSize, window_size);
+        const QSize natural = input_text_area->size();
+        root->resize(window_size);
+        QTRY_COMPARE(root->size(), window_size);
+        QWidget* viewport = column_view()->viewport();
+        const auto caret_in_view = [viewport](text_area* area) {
+            const QRect caret = area->cursorRect();
+            return viewport->rect().contains(QRect(area->viewport()->mapTo(viewport, caret.topLeft()), caret.size()));
+        };
+        const auto press = [&](text_area* area, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(area, key, modifiers);
+            QApplication::processEvents();
+            QVERIFY2(caret_in_view(area),
+                     qPrintable(QStringLiteral("key %1 at %2").arg(key).arg(area->textCursor().position())));
+        };
+        input_text_area->setFocus();
+        QVERIFY(caret_in_view(input_text_area));
+        const QString text = QStringLiteral("Thou art welcome, my good fellow; what news from the old house by the river? ");
+        for (int line = 0; line < 4; ++line) {
+            for (const QChar c : text)
+                press(input_text_area, Qt::Key(c.toUpper().unicode()), Qt::NoModifier);
+        }
+        press(input_text_area, Qt::Key_Home);
+        press(input_text_area, Qt::Key_End);
+        press(input_text_area, Qt::Key_Home, Qt::ControlModifier);
+        press(input_text_area, Qt::Key_End, Qt::ControlModifier);
+        press(input_text_area, Qt::Key_Backspace, Qt::ControlModifier);
+        QTest::keyClick(input_text_area, Qt::Key_Tab);
+        QTest::keyClick(translate_button, Qt::Key_Space);
+        QTest::keyClick(translate_button, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), output_text_area);
+        QApplication::processEvents();
+        QVERIFY(caret_in_view(output_text_area));
+        press(output_text_area, Qt::Key_Home, Qt::ControlModifier);
+        for (int key = 0; key < 30; ++key)
+            press(output_text_area, Qt::Key_Down);
+        QCOMPARE(input_text_area->size(), natural);
+        QCOMPARE(output_text_area->size(), natural);
+    }
+
     // Started under a light or a dark theme, and after a switch to the other
     // one while it runs, every text but the buttons' reads at 4.5:1 or more.
     void every_text_reads_under_light_and_dark_palettes_data() { add_palette_rows(); }
