@@ -1,6 +1,8 @@
 #include "window/screen_fit.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QLatin1String>
 #include <QMargins>
 #include <QObject>
 #include <QPoint>
@@ -13,6 +15,43 @@
 namespace quillthorn {
 
 namespace {
+
+// The room a panel may take where the system does not tell: more than any
+// desktop's usual one (32 pixels for GNOME's top bar and weston's, 44 for
+// Plasma's).
+constexpr int panel_room = 48;
+
+// Whether the system leaves the panels of `screen` unknown. A Wayland
+// compositor tells a client nothing of them: its available area is the whole
+// screen.
+bool panels_unknown(const QScreen& screen)
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
+           && screen.availableGeometry() == screen.geometry();
+}
+
+// The most of `screen` that a window may take, frame included: its available
+// area, less room for a panel on either side where that area is unknown.
+QSize room_on(const QScreen& screen)
+{
+    const QSize available = screen.availableGeometry().size();
+    return panels_unknown(screen) ? available.shrunkBy(QMargins(0, 0, panel_room, panel_room)) : available;
+}
+
+// Where the panels of its screen are unknown, makes `window`, frame included,
+// no larger than room_on gives (the compositor places it, so it is not
+// moved).
+void leave_room_for_a_panel(QWidget& window)
+{
+    const QWindow* shown = window.windowHandle();
+    const QScreen* screen = window.screen();
+    if (shown == nullptr || screen == nullptr || !panels_unknown(*screen))
+        return;
+    const QSize room = room_on(*screen).shrunkBy(shown->frameMargins());
+    const QSize size = window.size().boundedTo(room).expandedTo(QSize(1, 1));
+    if (size != window.size())
+        window.resize(size);
+}
 
 // Makes `window` no larger, frame included, than the available area of its
 // screen, and moves its frame inside that area.
@@ -52,6 +91,7 @@ protected:
             shown->installEventFilter(this);
         } else if (watched == shown && event->type() == QEvent::Expose && shown->isExposed()) {
             fit_frame(window);
+            leave_room_for_a_panel(window);
             window.removeEventFilter(this);
             shown->removeEventFilter(this);
             deleteLater();
@@ -68,7 +108,7 @@ private:
 void fit_to_screen(QWidget& window, QSize wanted)
 {
     const QScreen* screen = window.screen();
-    window.resize(screen == nullptr ? wanted : wanted.boundedTo(screen->availableGeometry().size()));
+    window.resize(screen == nullptr ? wanted : wanted.boundedTo(room_on(*screen)));
     new frame_fit(window);
 }
 

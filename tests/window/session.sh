@@ -169,3 +169,28 @@ locate() {
         }
         END { if (found) print int((left + right) / 2), int((top + bottom) / 2), top; else exit 1 }'
 }
+
+# colour_box IMAGE COLOUR [LEAST]: the box around the rows and columns of
+# IMAGE that hold at least LEAST (default 1) pixels of COLOUR ("#RRGGBB"), as
+# "left top right bottom"; fails where there are none.
+colour_box() {
+    convert "$1" -alpha off -depth 8 txt:- | awk -v colour="$2" -v least="${3:-1}" '
+        index(toupper($0), colour) {
+            split($1, at, /[,:]/)
+            row[at[2] + 0]++
+            column[at[1] + 0]++
+        }
+        END {
+            for (y in row) if (row[y] >= least) {
+                if (!t || y + 0 < top) top = y + 0
+                if (!t || y + 0 > bottom) bottom = y + 0
+                t = 1
+            }
+            for (x in column) if (column[x] >= least) {
+                if (!l || x + 0 < left) left = x + 0
+                if (!l || x + 0 > right) right = x + 0
+                l = 1
+            }
+            if (t && l) print left, top, right, bottom; else exit 1
+        }'
+}
