@@ -204,6 +204,16 @@ QPushButton* make_button(const QString& text, const QColor& colour, void (*actio
     return button;
 }
 
+// The program's icon in every size drawn for it, so that a window manager or
+// a taskbar takes the one it shows rather than a scaled one.
+QIcon window_icon()
+{
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/quillthorn/icons/quillthorn-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 // Tells screen readers what `areas` hold now, each as it is heard when it
 // takes the focus: "Early Modern English text: 30 characters". The focus
 // stays on the button that was pressed, so without this the change would go
@@ -270,7 +280,7 @@ void build_main_window()
     root = new QWidget;
     install_window_accessibility(*root);
     root->setWindowTitle(QStringLiteral("Quillthorn | Velmorrow Productions, Oskavel LLC"));
-    root->setWindowIcon(QIcon(QStringLiteral(":/quillthorn/icons/quillthorn.png")));
+    root->setWindowIcon(window_icon());
     fit_to_screen(*root, QSize(700, 600));
     QPalette palette = root->palette();
     palette.setColor(QPalette::Window, background_colour);

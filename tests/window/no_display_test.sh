@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the built program, and script/run, where no display can be used:
 # each must say so in one plain sentence and exit with status 1, without
-# Qt's page of advice about plugins and without aborting (no signal, no core
-# dump). script/run says so before it builds anything.
+# Qt's page of advice about plugins, without a library's own line, and
+# without aborting (no signal, no core dump). script/run says so before it builds anything.
 # Usage: no_display_test.sh PROGRAM SOURCE_DIR
 set -euo pipefail
 
@@ -33,6 +33,9 @@ no_display="Quillthorn cannot open its window: no display can be reached (X11 th
 expect "the program with neither DISPLAY nor WAYLAND_DISPLAY" "$no_display" "$program"
 expect "the program with an X display that is not there" "$no_display" DISPLAY=:999 "$program"
 expect "the program with a Wayland display that is not there" "$no_display" WAYLAND_DISPLAY=nowhere "$program"
+# libwayland writes a line of its own when XDG_RUNTIME_DIR is unset.
+expect "the program with a Wayland display and no XDG_RUNTIME_DIR" "$no_display" \
+    env -u XDG_RUNTIME_DIR WAYLAND_DISPLAY=nowhere "$program"
 expect "the program with QT_QPA_PLATFORM=xcb and no X display" \
     "Quillthorn cannot open its window: the display platform \"xcb\" named by QT_QPA_PLATFORM cannot be used." \
     QT_QPA_PLATFORM=xcb "$program"

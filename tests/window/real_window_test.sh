@@ -37,7 +37,10 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 origin_x=$X
 origin_y=$Y
 [[ "${WIDTH}x${HEIGHT}" == 700x600 ]] || fail "the window opened at ${WIDTH}x${HEIGHT}, not 700x600"
-xprop -id "$window" -len 8 _NET_WM_ICON | grep -q 'Icon (256 x 256)' || fail "the window shows no icon"
+icons=$(xprop -len 2000000 -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')
+for size in 16 32 48 64 128 256; do
+    grep -qF "Icon ($size x $size)" <<<"$icons" || fail "the window's icons are $icons, without the ${size}x$size one"
+done
 buttons_drawn() {
     translate_at=$(locate "#4CAF50") && clear_at=$(locate "#FF5722") && copy_at=$(locate "#2196F3")
 }

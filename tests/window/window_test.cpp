@@ -325,8 +325,27 @@ private Q_SLOTS:
         QCOMPARE(root->minimumSize(), QSize(0, 0));
         QCOMPARE(root->palette().color(QPalette::Window), QColor(QStringLiteral("#f0f0f0")));
         QCOMPARE(root->grab().toImage().pixelColor(2, 2), QColor(QStringLiteral("#f0f0f0")));
-        QVERIFY(!root->windowIcon().isNull());
-        QVERIFY(!root->windowIcon().pixmap(64, 64).isNull());
+        // Every size drawn for it, each as drawn.
+        const QList<QSize> sizes = root->windowIcon().availableSizes();
+        for (const int size : {16, 32, 48, 64, 128, 256}) {
+            QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+            const QImage drawn = QImage(QStringLiteral(":/quillthorn/icons/quillthorn-%1.png").arg(size))
+                                     .convertToFormat(QImage::Format_ARGB32);
+            const QImage given =
+                root->windowIcon().pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(given.size(), drawn.size());
+            // (Kept with its alpha premultiplied, a colour may round by one.)
+            int differs = 0;
+            for (int y = 0; y < size; ++y) {
+                for (int x = 0; x < size; ++x) {
+                    const QRgb a = given.pixel(x, y);
+                    const QRgb b = drawn.pixel(x, y);
+                    differs = std::max({differs, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                        qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))});
+                }
+            }
+            QVERIFY2(differs <= 2, qPrintable(QStringLiteral("%1 px: a colour %2 off").arg(size).arg(differs)));
+        }
     }
 
     void labels_have_their_text_and_font_data()
