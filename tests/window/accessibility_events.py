@@ -223,6 +223,19 @@ def main():
         paste_and_translate(window, input_area, output_area, translate, text, render(filter_program, text),
                             work, what)
         log.take()
+
+    # The book typed into at its end, and a key deleted.
+    input_area.queryComponent().grabFocus()
+    check_focus(window, input_area, "back to the book")
+    keys("ctrl+End")
+    log.take()
+    type_text(MORE)
+    typed = without_carets(log.take())
+    if [event[2] for event in typed] != list(range(len(text), len(text) + len(MORE))) or \
+            "".join(event[4] for event in typed) != MORE:
+        fail(f"typing after the book: the events were {typed}")
+    keys("BackSpace")
+    check_changes(log.take(), "input", MORE[-1], "", "Backspace after the book", at=len(text) + len(MORE) - 1)
     if log.descriptions_without_text:
         fail(f"description changes came without the description: {log.descriptions_without_text}")
     print("PASS")
