@@ -194,6 +194,14 @@ bool step(way by, text_area* area, QKeySequence::StandardKey key)
     return false;
 }
 
+// A row for each text area: "input" true for the input area.
+void add_area_rows()
+{
+    QTest::addColumn<bool>("input");
+    QTest::newRow("input") << true;
+    QTest::newRow("output") << false;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(way)
@@ -502,12 +510,7 @@ private Q_SLOTS:
     // soft breaks, whole.
     // Shift+F10 opens the focused area's context menu, as the Menu key does,
     // at the cursor; Escape closes it.
-    void shift_f10_opens_the_context_menu_data()
-    {
-        QTest::addColumn<bool>("input");
-        QTest::newRow("input") << true;
-        QTest::newRow("output") << false;
-    }
+    void shift_f10_opens_the_context_menu_data() { add_area_rows(); }
 
     void shift_f10_opens_the_context_menu()
     {
@@ -633,12 +636,7 @@ private Q_SLOTS:
     // area sends, exactly when there is a step to take: in a new window and
     // after every step. Undo with nothing left to undo changes nothing, so
     // the first Redo after it takes the next step.
-    void undo_and_redo_are_offered_exactly_when_there_is_a_step_data()
-    {
-        QTest::addColumn<bool>("input");
-        QTest::newRow("input") << true;
-        QTest::newRow("output") << false;
-    }
+    void undo_and_redo_are_offered_exactly_when_there_is_a_step_data() { add_area_rows(); }
 
     void undo_and_redo_are_offered_exactly_when_there_is_a_step()
     {
