@@ -86,6 +86,7 @@ void text_change_announcer::follow_document()
         connect(shown, &QTextDocument::contentsChanged, this, &text_change_announcer::tell_of_caret_after_edit);
     toolkit_tells_edits = true;
     before_edit.clear();
+    inserted.clear();
     caret_offset = -1;
     shown_text_offsets::of(area).forget();
 }
@@ -105,6 +106,7 @@ void text_change_announcer::tell_of_edit(int from, int removed, int added)
     // telling of this edit is dropped before it comes.
     if (toolkit_tells_edits)
         stop_toolkit_telling_edits();
+    inserted.edited(from, removed, added);
     shown_text_offsets& offsets = shown_text_offsets::of(area);
     if (!QAccessible::isActive()) {
         // Read afresh once a screen reader asks again.
@@ -147,18 +149,15 @@ bool text_change_announcer::eventFilter(QObject* /*watched*/, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
+        keep_text_near_cursor();
         if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo))
-            keep_whole_text();
-        else
-            keep_text_near_cursor();
+            keep_text_undo_may_remove();
         break;
     }
     case QEvent::ContextMenu:
-        // Its Undo and Redo, or its Cut, Delete and Paste.
-        if (area.document()->isUndoAvailable() || area.document()->isRedoAvailable())
-            keep_whole_text();
-        else
-            keep_text_near_cursor();
+        // Its Cut, Delete and Paste, and its Undo and Redo.
+        keep_text_near_cursor();
+        keep_text_undo_may_remove();
         break;
     case QEvent::InputMethod:
     case QEvent::MouseButtonPress:
@@ -192,10 +191,13 @@ void text_change_announcer::keep_text_near_cursor()
         before_edit.keep(document, cursor.selectionStart(), cursor.selectionStart() + reach + reach / 1024);
 }
 
-void text_change_announcer::keep_whole_text()
+void text_change_announcer::keep_text_undo_may_remove()
 {
-    before_edit.clear();
-    before_edit.keep(*area.document(), 0, area.document()->characterCount());
+    // The first told_characters characters of each range, with room for
+    // soft breaks, as for a selection.
+    const int reach = int(told_characters + told_characters / 1024);
+    for (const auto& [start, end] : inserted.ranges())
+        before_edit.keep(*area.document(), start, std::min(end, start + reach));
 }
 
 void expect_edit(QPlainTextEdit& area, int from, int to)

@@ -9,9 +9,10 @@
 // another document (Translate, Clear, a paste over all, and undo and redo
 // across them, text_area::document_replaced) as the whole text removed and
 // the new one inserted. The text removed by an edit is read before the edit
-// (text_snapshot), around the cursor and the selection as each key, click,
-// drop or input method event comes, the whole document before an undo or a
-// redo, or the range the program itself is about to edit (expect_edit).
+// (text_snapshot): around the cursor and the selection as each key, click,
+// drop or input method event comes; before an undo or a redo, where edits
+// inserted text (inserted_ranges), the only text those can remove; or the
+// range the program itself is about to edit (expect_edit).
 //
 // A change carries no more than the first told_characters characters of the
 // text it removed and of the text it inserted: all of anything typed or
@@ -35,6 +36,7 @@
 #include <QString>
 #include <QTextDocument>
 
+#include "window/inserted_ranges.h"
 #include "window/text_area.h"
 #include "window/text_snapshot.h"
 
@@ -69,12 +71,15 @@ private:
     void tell_of_caret_after_edit();
     void note_caret();
     // Keeps the text an action at the cursor may remove: around the cursor
-    // and the start of the selection, or everything.
+    // and the start of the selection; and what an undo or a redo may.
     void keep_text_near_cursor();
-    void keep_whole_text();
+    void keep_text_undo_may_remove();
 
     text_area& area;
     text_snapshot before_edit;
+    // Followed always: it reads no text, and an undo may remove what was
+    // inserted before a screen reader came.
+    inserted_ranges inserted;
     QMetaObject::Connection edits;
     QMetaObject::Connection edits_done;
     // Whether the toolkit's control may still tell of the edits of the

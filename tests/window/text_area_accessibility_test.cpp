@@ -13,11 +13,15 @@
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 
+#include <QRandomGenerator>
+
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "window/document_swap.h"
 #include "window/text_area.h"
+#include "window/inserted_ranges.h"
 #include "window/text_area_accessibility.h"
 #include "window/text_offsets.h"
 
@@ -232,6 +236,33 @@ private Q_SLOTS:
         const QAccessibleInterface* viewport = QAccessible::queryAccessibleInterface(area->viewport());
         QVERIFY(!viewport->state().focused);
         QVERIFY(!viewport->state().focusable);
+    }
+
+    // Where edits inserted text, against a plain model: each position of the
+    // document marked as inserted or not, through random edits.
+    void inserted_ranges_follow_every_edit()
+    {
+        QRandomGenerator random(7);
+        std::vector<bool> marked(200, false);
+        inserted_ranges inserted;
+        for (int edit = 0; edit < 2000; ++edit) {
+            const int from = int(random.bounded(quint32(marked.size() + 1)));
+            const int removed = int(random.bounded(quint32(std::min<std::size_t>(marked.size() - from, 12) + 1)));
+            const int added = edit % 7 == 0 ? 0 : int(random.bounded(9));
+            marked.erase(marked.begin() + from, marked.begin() + from + removed);
+            marked.insert(marked.begin() + from, added, true);
+            inserted.edited(from, removed, added);
+            std::vector<std::pair<int, int>> runs;
+            for (int at = 0; at < int(marked.size()); ++at) {
+                if (!marked[at])
+                    continue;
+                if (!runs.empty() && runs.back().second == at)
+                    ++runs.back().second;
+                else
+                    runs.emplace_back(at, at + 1);
+            }
+            QVERIFY2(inserted.ranges() == runs, qPrintable(QString::number(edit)));
+        }
     }
 
     // Short lines put in together share a block; a paragraph is still one

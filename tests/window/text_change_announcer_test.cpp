@@ -187,6 +187,7 @@ enum class action {
     ctrl_backspace_across_a_soft_break,
     return_at_a_soft_break,
     selection_across_soft_breaks_deleted,
+    redo_of_that_deletion_far_from_the_cursor,
 };
 
 }  // namespace
@@ -251,6 +252,8 @@ private Q_SLOTS:
         QTest::newRow("Return at a soft break") << action::return_at_a_soft_break << QString();
         QTest::newRow("a selection across soft breaks deleted") << action::selection_across_soft_breaks_deleted
                                                                 << QString();
+        QTest::newRow("redo of that deletion, far from the cursor")
+            << action::redo_of_that_deletion_far_from_the_cursor << QString();
     }
 
     // Applied to the text before, the events give the text after; where the
@@ -271,6 +274,7 @@ private Q_SLOTS:
         case action::ctrl_backspace_across_a_soft_break:
         case action::return_at_a_soft_break:
         case action::selection_across_soft_breaks_deleted:
+        case action::redo_of_that_deletion_far_from_the_cursor:
             area = output_text_area;
             replace_text(*area, book);
             break;
@@ -377,11 +381,19 @@ private Q_SLOTS:
                 QTest::keyClick(area, Qt::Key_Backspace,
                                 done == action::backspace_at_a_soft_break ? Qt::NoModifier : Qt::ControlModifier);
             break;
-        case action::selection_across_soft_breaks_deleted: {
+        case action::selection_across_soft_breaks_deleted:
+        case action::redo_of_that_deletion_far_from_the_cursor: {
             const int from = area->document()->findBlockByNumber(1).position() - 20;
             place_cursor(area, area->document()->findBlockByNumber(4).position() + 20, from);
-            start_action();
+            if (done == action::selection_across_soft_breaks_deleted)
+                start_action();
             QTest::keyClick(area, Qt::Key_Delete);
+            if (done == action::selection_across_soft_breaks_deleted)
+                break;
+            QTest::keySequence(area, QKeySequence::Undo);
+            QTest::keyClick(area, Qt::Key_End, Qt::ControlModifier);
+            start_action();
+            QTest::keySequence(area, QKeySequence::Redo);
             break;
         }
         }
