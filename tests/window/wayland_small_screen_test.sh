@@ -64,19 +64,28 @@ echo "the window's content lies at $left,$top to $right,$bottom"
 # the size each focused area must show whole.
 read -r l t r b < <(box '#0D47A1' start) || fail "the input area does not show its focus"
 area_size="$((r - l))x$((b - t))"
-button_height=
+# shows_focus STEP COLOUR: a screenshot STEP in which the widget drawn in
+# COLOUR has the focus: for an area its frame is drawn in the deep blue of
+# focus, for a button a black ring takes the place of its border (the
+# pixel left of its fill, half way down, is black). Sets l t r b to the box
+# of the colour.
+shows_focus() {
+    shoot "$1" || return 1
+    read -r l t r b < <(box "$2" "$1") || return 1
+    [[ $2 == '#0D47A1' ]] && return 0
+    [[ $(convert "$work/$1.png" -format "%[hex:p{$((l - 1)),$(((t + b) / 2))}]" info:) == 000000 ]]
+}
 xdotool windowfocus --sync "$output"
+button_height=
 for step in translate output clear copy; do
     xdotool key Tab
-    sleep 1
-    shoot "$step" || fail "no screenshot"
     case $step in
         translate) colour='#4CAF50' ;;
         output) colour='#0D47A1' ;;
         clear) colour='#FF5722' ;;
         copy) colour='#2196F3' ;;
     esac
-    read -r l t r b < <(box "$colour" "$step") || fail "after Tab to $step, its colour is nowhere on the output"
+    wait_for 20 shows_focus "$step" "$colour" || fail "after Tab to $step, it does not show with the focus on the output"
     ((t >= top && b <= bottom)) || fail "after Tab to $step, it lies at $l,$t to $r,$b, beyond the window's content"
     if [[ $step == output ]]; then
         [[ "$((r - l))x$((b - t))" == "$area_size" ]] ||
