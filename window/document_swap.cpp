@@ -17,8 +17,7 @@ namespace {
 
 // An empty document for a plain text area, set up as `model` is, with undo
 // off until it is filled.
-std::unique_ptr<QTextDocument> new_document_like(const QTextDocument& model)
-{
+std::unique_ptr<QTextDocument> new_document_like(const QTextDocument& model) {
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
     auto* layout = new QPlainTextDocumentLayout(document.get());
@@ -56,15 +55,15 @@ class leaving_step final : public QAbstractUndoItem {
 public:
     leaving_step(text_area& shown_in, QTextDocument& left, std::unique_ptr<QTextDocument> next,
                  const QTextCursor& next_cursor)
-        : area(shown_in), before(left), before_cursor(shown_in.textCursor()), after(std::move(next)),
-          after_cursor(next_cursor)
-    {
-    }
+        : area(shown_in),
+          before(left),
+          before_cursor(shown_in.textCursor()),
+          after(std::move(next)),
+          after_cursor(next_cursor) {}
 
     void undo() override {}
 
-    void redo() override
-    {
+    void redo() override {
         before_cursor = area.textCursor();
         after->redo();
         area.show_document(*after, after_cursor);
@@ -82,8 +81,7 @@ class arriving_step final : public QAbstractUndoItem {
 public:
     explicit arriving_step(leaving_step& leaving) : partner(leaving) {}
 
-    void undo() override
-    {
+    void undo() override {
         partner.after_cursor = partner.area.textCursor();
         partner.before.undo();
         partner.area.show_document(partner.before, partner.before_cursor);
@@ -97,11 +95,9 @@ private:
 
 }  // namespace
 
-void replace_text(text_area& area, const QString& text)
-{
+void replace_text(text_area& area, const QString& text) {
     QTextDocument* before = area.document();
-    if (text.isEmpty() && before->isEmpty())
-        return;  // nothing to replace, and no step to undo
+    if (text.isEmpty() && before->isEmpty()) return;  // nothing to replace, and no step to undo
     std::unique_ptr<QTextDocument> owned = new_document_like(*before);
     QTextDocument* after = owned.get();
     // Filled before it is shown, so that nothing that follows the area's

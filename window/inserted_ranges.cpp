@@ -4,8 +4,7 @@
 
 namespace quillthorn {
 
-void inserted_ranges::edited(int from, int removed, int added)
-{
+void inserted_ranges::edited(int from, int removed, int added) {
     const int to = from + removed;
     std::vector<std::pair<int, int>> in_step;
     in_step.reserve(kept.size() + 2);
@@ -26,8 +25,7 @@ void inserted_ranges::edited(int from, int removed, int added)
             add(start, end);
             continue;
         }
-        if (start < from)
-            add(start, from);
+        if (start < from) add(start, from);
         if (end > to) {
             if (!added_yet) {
                 add(from, from + added);
@@ -36,14 +34,10 @@ void inserted_ranges::edited(int from, int removed, int added)
             add(std::max(start, to) - removed + added, end - removed + added);
         }
     }
-    if (!added_yet)
-        add(from, from + added);
+    if (!added_yet) add(from, from + added);
     kept = std::move(in_step);
 }
 
-void inserted_ranges::clear()
-{
-    kept.clear();
-}
+void inserted_ranges::clear() { kept.clear(); }
 
 }  // namespace quillthorn

@@ -21,8 +21,7 @@ class accessible_viewport final : public QAccessibleWidget {
 public:
     using QAccessibleWidget::QAccessibleWidget;
 
-    QAccessible::State state() const override
-    {
+    QAccessible::State state() const override {
         QAccessible::State state = QAccessibleWidget::state();
         state.focused = false;
         state.focusable = false;
@@ -30,37 +29,30 @@ public:
     }
 };
 
-bool has_announcer(const text_area& area)
-{
+bool has_announcer(const text_area& area) {
     for (const QObject* child : area.children()) {
-        if (dynamic_cast<const text_change_announcer*>(child) != nullptr)
-            return true;
+        if (dynamic_cast<const text_change_announcer*>(child) != nullptr) return true;
     }
     return false;
 }
 
 // The toolkit asks for an object's interface the first time it tells of it
 // (a text area is told of as soon as it is shown), and keeps it.
-QAccessibleInterface* text_area_interface(const QString& /*class_name*/, QObject* object)
-{
+QAccessibleInterface* text_area_interface(const QString& /*class_name*/, QObject* object) {
     if (auto* area = qobject_cast<text_area*>(object)) {
-        if (!has_announcer(*area))
-            new text_change_announcer(*area);
+        if (!has_announcer(*area)) new text_change_announcer(*area);
         return new accessible_text_area(area);
     }
     auto* widget = qobject_cast<QWidget*>(object);
-    if (widget == nullptr)
-        return nullptr;
+    if (widget == nullptr) return nullptr;
     auto* area = qobject_cast<text_area*>(widget->parentWidget());
-    if (area != nullptr && area->viewport() == widget)
-        return new accessible_viewport(widget);
+    if (area != nullptr && area->viewport() == widget) return new accessible_viewport(widget);
     return nullptr;
 }
 
 }  // namespace
 
-void install_text_area_accessibility()
-{
+void install_text_area_accessibility() {
     static const bool installed = (QAccessible::installFactory(text_area_interface), true);
     Q_UNUSED(installed);
 }

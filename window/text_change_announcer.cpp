@@ -17,8 +17,7 @@ namespace {
 
 // The text of positions `from` to `to` of `document`, no more than its first
 // told_characters characters.
-QString told_text(const QTextDocument& document, int from, int to)
-{
+QString told_text(const QTextDocument& document, int from, int to) {
     QString text;
     // A soft break is a position without a character: read on for each.
     while (from < to && text.size() < told_characters) {
@@ -33,8 +32,7 @@ QString told_text(const QTextDocument& document, int from, int to)
 
 // Sends a change as AT-SPI and UI Automation expect it: the text removed,
 // then the text inserted, at `offset`.
-void send_change(QObject* area, int offset, const QString& removed, const QString& inserted)
-{
+void send_change(QObject* area, int offset, const QString& removed, const QString& inserted) {
     if (!removed.isEmpty() && !inserted.isEmpty()) {
         QAccessibleTextUpdateEvent event(area, offset, removed, inserted);
         QAccessible::updateAccessibility(&event);
@@ -49,8 +47,7 @@ void send_change(QObject* area, int offset, const QString& removed, const QStrin
 
 }  // namespace
 
-text_change_announcer::text_change_announcer(text_area& announced) : QObject(&announced), area(announced)
-{
+text_change_announcer::text_change_announcer(text_area& announced) : QObject(&announced), area(announced) {
     area.installEventFilter(this);
     area.viewport()->installEventFilter(this);
     connect(&area, &text_area::document_replaced, this, [this](QTextDocument* before) {
@@ -64,8 +61,7 @@ text_change_announcer::text_change_announcer(text_area& announced) : QObject(&an
     stop_toolkit_telling_edits();
 }
 
-void text_change_announcer::stop_toolkit_telling_edits()
-{
+void text_change_announcer::stop_toolkit_telling_edits() {
     // The toolkit's control tells of each edit of the document it shows,
     // from contentsChange too, in document positions and with the removed
     // text as spaces; it does nothing else on that signal.
@@ -76,8 +72,7 @@ void text_change_announcer::stop_toolkit_telling_edits()
     toolkit_tells_edits = false;
 }
 
-void text_change_announcer::follow_document()
-{
+void text_change_announcer::follow_document() {
     disconnect(edits);
     disconnect(edits_done);
     QTextDocument* shown = area.document();
@@ -91,21 +86,17 @@ void text_change_announcer::follow_document()
     shown_text_offsets::of(area).forget();
 }
 
-void text_change_announcer::tell_of_replacement(QTextDocument& before)
-{
-    if (!QAccessible::isActive())
-        return;
+void text_change_announcer::tell_of_replacement(QTextDocument& before) {
+    if (!QAccessible::isActive()) return;
     send_change(&area, 0, told_text(before, 0, before.characterCount()),
                 told_text(*area.document(), 0, area.document()->characterCount()));
 }
 
-void text_change_announcer::tell_of_edit(int from, int removed, int added)
-{
+void text_change_announcer::tell_of_edit(int from, int removed, int added) {
     // The toolkit's control connects to a document as it shows it, after
     // document_replaced, so after this announcer: this comes first, and its
     // telling of this edit is dropped before it comes.
-    if (toolkit_tells_edits)
-        stop_toolkit_telling_edits();
+    if (toolkit_tells_edits) stop_toolkit_telling_edits();
     inserted.edited(from, removed, added);
     shown_text_offsets& offsets = shown_text_offsets::of(area);
     if (!QAccessible::isActive()) {
@@ -119,59 +110,47 @@ void text_change_announcer::tell_of_edit(int from, int removed, int added)
     send_change(&area, offsets.index().offset_at(from), removed_text, told_text(*area.document(), from, from + added));
 }
 
-void text_change_announcer::tell_of_caret_after_edit()
-{
-    if (!QAccessible::isActive())
-        return;
+void text_change_announcer::tell_of_caret_after_edit() {
+    if (!QAccessible::isActive()) return;
     // The toolkit tells of the cursor where an edit moved it in the
     // document, by then, but not always: not after Cut, or Ctrl+Backspace.
     const int position = area.textCursor().position();
     const int offset = shown_text_offsets::of(area).index().offset_at(position);
-    if (offset == caret_offset)
-        return;
+    if (offset == caret_offset) return;
     caret_offset = offset;
     QAccessibleTextCursorEvent event(&area, offset);
     QAccessible::updateAccessibility(&event);
 }
 
-void text_change_announcer::note_caret()
-{
+void text_change_announcer::note_caret() {
     // The toolkit has just told screen readers of the cursor.
-    if (!QAccessible::isActive())
-        return;
+    if (!QAccessible::isActive()) return;
     caret_offset = shown_text_offsets::of(area).index().offset_at(area.textCursor().position());
 }
 
-bool text_change_announcer::eventFilter(QObject* /*watched*/, QEvent* event)
-{
-    if (!QAccessible::isActive())
-        return false;
+bool text_change_announcer::eventFilter(QObject* /*watched*/, QEvent* event) {
+    if (!QAccessible::isActive()) return false;
     switch (event->type()) {
-    case QEvent::KeyPress: {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        keep_text_near_cursor();
-        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo))
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            keep_text_near_cursor();
+            if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) keep_text_undo_may_remove();
+            break;
+        }
+        case QEvent::ContextMenu:
+            // Its Cut, Delete and Paste, and its Undo and Redo.
+            keep_text_near_cursor();
             keep_text_undo_may_remove();
-        break;
-    }
-    case QEvent::ContextMenu:
-        // Its Cut, Delete and Paste, and its Undo and Redo.
-        keep_text_near_cursor();
-        keep_text_undo_may_remove();
-        break;
-    case QEvent::InputMethod:
-    case QEvent::MouseButtonPress:
-    case QEvent::Drop:
-        keep_text_near_cursor();
-        break;
-    default:
-        break;
+            break;
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::Drop: keep_text_near_cursor(); break;
+        default: break;
     }
     return false;
 }
 
-void text_change_announcer::keep_text_near_cursor()
-{
+void text_change_announcer::keep_text_near_cursor() {
     // Any key may replace the selection; Backspace and Delete, alone or
     // with Ctrl, remove a character or a word beside the cursor, from its
     // block or joining it with the next or the one before; a drag moves the
@@ -191,8 +170,7 @@ void text_change_announcer::keep_text_near_cursor()
         before_edit.keep(document, cursor.selectionStart(), cursor.selectionStart() + reach + reach / 1024);
 }
 
-void text_change_announcer::keep_text_undo_may_remove()
-{
+void text_change_announcer::keep_text_undo_may_remove() {
     // The first told_characters characters of each range, with room for
     // soft breaks, as for a selection.
     const int reach = int(told_characters + told_characters / 1024);
@@ -200,8 +178,7 @@ void text_change_announcer::keep_text_undo_may_remove()
         before_edit.keep(*area.document(), start, std::min(end, start + reach));
 }
 
-void expect_edit(QPlainTextEdit& area, int from, int to)
-{
+void expect_edit(QPlainTextEdit& area, int from, int to) {
     for (QObject* child : area.children()) {
         if (auto* announcer = dynamic_cast<text_change_announcer*>(child)) {
             announcer->before_edit.clear();
