@@ -102,9 +102,8 @@ wait_for() {
 # start_xvfb [WIDTHxHEIGHT]: starts a private X server at 96 dots per inch,
 # its screen 1280x1024 unless given, and points DISPLAY at it. Xvfb picks a
 # free display itself and writes its number once it is ready. It does not
-# reset when its last client leaves: a program that connected while it
-# reset on a busy machine was now and then refused ("could not connect to
-# display").
+# reset when its last client leaves, as a server resetting refuses a program
+# that connects meanwhile ("could not connect to display").
 start_xvfb() {
     Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -dpi 96 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     remember_started $!
