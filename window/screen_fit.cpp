@@ -12,9 +12,41 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cmath>
+#endif
+
 namespace quillthorn {
 
 namespace {
+
+// The frame's margins around the window. Qt's leave out the resize borders
+// that Windows 10 and later keep invisible, but where they are drawn, as Wine
+// draws them, they are part of the frame: on Windows the margins are those
+// of the window's whole rectangle as Windows gives it, in the screen's pixels
+// turned into Qt's, rounded up.
+QMargins frame_margins(const QWindow& shown)
+{
+#ifdef Q_OS_WIN
+    const auto handle = reinterpret_cast<HWND>(shown.winId());
+    RECT outer{};
+    RECT client{};
+    POINT corner{};
+    if (GetWindowRect(handle, &outer) && GetClientRect(handle, &client) && ClientToScreen(handle, &corner)) {
+        const qreal ratio = shown.devicePixelRatio();
+        const auto logical = [ratio](LONG pixels) { return static_cast<int>(std::ceil(pixels / ratio)); };
+        return QMargins(logical(corner.x - outer.left), logical(corner.y - outer.top),
+                        logical(outer.right - corner.x - client.right),
+                        logical(outer.bottom - corner.y - client.bottom));
+    }
+#endif
+    return shown.frameMargins();
+}
 
 // The room a panel may take where the system does not tell: more than any
 // desktop's usual one (32 pixels for GNOME's top bar and weston's, 44 for
@@ -47,7 +79,7 @@ void leave_room_for_a_panel(QWidget& window)
     const QScreen* screen = window.screen();
     if (shown == nullptr || screen == nullptr || !panels_unknown(*screen))
         return;
-    const QSize room = room_on(*screen).shrunkBy(shown->frameMargins());
+    const QSize room = room_on(*screen).shrunkBy(frame_margins(*shown));
     const QSize size = window.size().boundedTo(room).expandedTo(QSize(1, 1));
     if (size != window.size())
         window.resize(size);
@@ -62,17 +94,19 @@ void fit_frame(QWidget& window)
     if (shown == nullptr || screen == nullptr)
         return;
     const QRect available = screen->availableGeometry();
-    const QRect frame = shown->frameGeometry();
+    const QMargins margins = frame_margins(*shown);
+    const QRect frame = shown->geometry().marginsAdded(margins);
     if (available.contains(frame))
         return;
-    const QMargins margins = shown->frameMargins();
     const QSize size = window.size().boundedTo(available.size().shrunkBy(margins)).expandedTo(QSize(1, 1));
     window.resize(size);
     const QSize frame_size = size.grownBy(margins);
     const QPoint last(std::max(available.left(), available.right() + 1 - frame_size.width()),
                       std::max(available.top(), available.bottom() + 1 - frame_size.height()));
-    // A window's position is its frame's.
-    window.move(std::clamp(frame.left(), available.left(), last.x()), std::clamp(frame.top(), available.top(), last.y()));
+    // A window's position is its frame's, as Qt counts the frame.
+    const QMargins counted = shown->frameMargins();
+    window.move(std::clamp(frame.left(), available.left(), last.x()) + margins.left() - counted.left(),
+                std::clamp(frame.top(), available.top(), last.y()) + margins.top() - counted.top());
 }
 
 // The frame is known once the window manager has framed the window, which
