@@ -1,13 +1,16 @@
-# The Windows packages, both with the two programs side by side in one
+# The Windows packages, each with the two programs side by side in one
 # folder, ready to run:
 #   quillthorn-VERSION-win64.exe  an NSIS installer, per user, no
 #                                 administrator rights needed
 #                                 (packaging/windows/NSIS.template.in)
 #   quillthorn-VERSION-win64.zip  the same folder to unpack anywhere
+# and beside them quillthorn-VERSION-win64-debug.zip, the debug data that
+# the packages' stripped files leave out. Every program and DLL is signed
+# when a certificate is given (packaging/windows/sign.cmake).
 # Included by packaging.cmake on Windows.
 
 set(CPACK_GENERATOR NSIS ZIP)
-# Both packages hold every component, in one folder.
+# Every package holds every component, in one folder.
 set(CPACK_MONOLITHIC_INSTALL ON)
 unset(CPACK_COMPONENTS_ALL)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Quillthorn)
@@ -21,6 +24,37 @@ set(CPACK_QUILLTHORN_PROGRAM quillthorn.exe)
 set(CPACK_QUILLTHORN_NSIS_TARGET amd64-unicode)
 # Our installer script in place of CPack's.
 list(PREPEND CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/packaging/windows)
+set(CPACK_QUILLTHORN_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+# Each package's files are stripped, their debug data kept apart, and signed
+# once they are staged; the certificate is the one named when cpack runs.
+set(CPACK_STRIP_FILES OFF)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/windows/prepare_files.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/windows/cpack_options.cmake)
+if(MINGW)
+    set(CPACK_QUILLTHORN_OBJCOPY ${CMAKE_OBJCOPY})
+    set(CPACK_QUILLTHORN_OBJDUMP ${CMAKE_OBJDUMP})
+    set(CPACK_QUILLTHORN_STRIP ${CMAKE_STRIP})
+endif()
+
+# The installer's helpers, which run where none of the program's DLLs is
+# (statically linked): path-entry.exe adds the program folder to the user's
+# PATH and takes it out again; uninstall-launcher.exe, installed as
+# Uninstall.exe, runs the uninstaller from a copy and waits for it.
+set(CPACK_QUILLTHORN_INSTALLER_HELPERS "")
+foreach(helper path-entry uninstall-launcher)
+    string(REPLACE "-" "_" source ${helper})
+    add_executable(quillthorn-${helper} WIN32 ${PROJECT_SOURCE_DIR}/packaging/windows/${source}.cpp)
+    set_target_properties(quillthorn-${helper} PROPERTIES OUTPUT_NAME ${helper}
+                          RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/packaging
+                          MSVC_RUNTIME_LIBRARY MultiThreaded)
+    quillthorn_windows_resources(quillthorn-${helper} ${PROJECT_SOURCE_DIR}/packaging/windows/${source}.rc)
+    target_link_libraries(quillthorn-${helper} PRIVATE shell32)
+    if(MINGW)
+        target_link_options(quillthorn-${helper} PRIVATE -static)
+    endif()
+    quillthorn_warnings(quillthorn-${helper})
+    list(APPEND CPACK_QUILLTHORN_INSTALLER_HELPERS ${PROJECT_BINARY_DIR}/packaging/${helper}.exe)
+endforeach()
 
 # The licences of what ships beside the programs, from the SDK the programs
 # were built against, and how to relink Qt.
