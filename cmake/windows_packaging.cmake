@@ -3,6 +3,8 @@
 #   quillthorn-VERSION-win64.exe  an NSIS installer, per user, no
 #                                 administrator rights needed
 #                                 (packaging/windows/NSIS.template.in)
+#   quillthorn-VERSION-win64.msi  per machine, for managed computers
+#                                 (packaging/windows/msi.cmake, with wixl)
 #   quillthorn-VERSION-win64.zip  the same folder to unpack anywhere
 # and beside them quillthorn-VERSION-win64-debug.zip, the debug data that
 # the packages' stripped files leave out. Every program and DLL is signed
@@ -10,6 +12,14 @@
 # Included by packaging.cmake on Windows.
 
 set(CPACK_GENERATOR NSIS ZIP)
+# The MSI, where wixl is there to build it (not on Windows itself).
+find_program(QUILLTHORN_WIXL wixl)
+if(QUILLTHORN_WIXL)
+    list(APPEND CPACK_GENERATOR External)
+    set(CPACK_EXTERNAL_ENABLE_STAGING ON)
+    set(CPACK_EXTERNAL_REQUESTED_VERSIONS 1.0)
+    set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${PROJECT_SOURCE_DIR}/packaging/windows/msi.cmake)
+endif()
 # Every package holds every component, in one folder.
 set(CPACK_MONOLITHIC_INSTALL ON)
 unset(CPACK_COMPONENTS_ALL)
