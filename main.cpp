@@ -42,16 +42,13 @@ QByteArray requested_platform;
 std::FILE* held_output = nullptr;
 int standard_error = -1;
 
-void start_holding_output()
-{
+void start_holding_output() {
     std::fflush(stderr);
     held_output = std::tmpfile();
-    if (held_output == nullptr)
-        return;
+    if (held_output == nullptr) return;
     standard_error = dup(STDERR_FILENO);
     if (standard_error < 0 || dup2(fileno(held_output), STDERR_FILENO) < 0) {
-        if (standard_error >= 0)
-            close(standard_error);
+        if (standard_error >= 0) close(standard_error);
         standard_error = -1;
         std::fclose(held_output);
         held_output = nullptr;
@@ -60,10 +57,8 @@ void start_holding_output()
 
 // Gives the standard error back, with what was held written to it first if
 // `replay`.
-void stop_holding_output(bool replay)
-{
-    if (held_output == nullptr)
-        return;
+void stop_holding_output(bool replay) {
+    if (held_output == nullptr) return;
     std::fflush(stderr);
     dup2(standard_error, STDERR_FILENO);
     close(standard_error);
@@ -88,17 +83,18 @@ void stop_holding_output(bool /*replay*/) {}
 // about plugins, and a library may have said its own piece. The user gets one
 // plain sentence and exit status 1 instead; _Exit, because the application
 // object is half-built at this point.
-void handle_startup_message(QtMsgType type, const QMessageLogContext& context, const QString& text)
-{
+void handle_startup_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
         stop_holding_output(false);
         if (requested_platform.isEmpty())
-            std::fputs("Quillthorn cannot open its window: no display can be reached"
-                       " (X11 through DISPLAY or Wayland through WAYLAND_DISPLAY).\n",
-                       stderr);
+            std::fputs(
+                "Quillthorn cannot open its window: no display can be reached"
+                " (X11 through DISPLAY or Wayland through WAYLAND_DISPLAY).\n",
+                stderr);
         else
-            std::fprintf(stderr, "Quillthorn cannot open its window: the display platform \"%s\" named by"
-                                 " QT_QPA_PLATFORM cannot be used.\n",
+            std::fprintf(stderr,
+                         "Quillthorn cannot open its window: the display platform \"%s\" named by"
+                         " QT_QPA_PLATFORM cannot be used.\n",
                          requested_platform.constData());
         std::fflush(stderr);
         std::_Exit(EXIT_FAILURE);
@@ -106,14 +102,12 @@ void handle_startup_message(QtMsgType type, const QMessageLogContext& context, c
     held_messages.append({type, QString::fromUtf8(context.category), text});
 }
 
-void start_holding_messages()
-{
+void start_holding_messages() {
     start_holding_output();
     previous_handler = qInstallMessageHandler(handle_startup_message);
 }
 
-void replay_held_messages()
-{
+void replay_held_messages() {
     stop_holding_output(true);
     qInstallMessageHandler(previous_handler);
     for (const held_message& message : std::as_const(held_messages)) {
@@ -126,8 +120,7 @@ void replay_held_messages()
 
 }  // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     quillthorn::keep_freed_memory();
     requested_platform = qgetenv("QT_QPA_PLATFORM");
     start_holding_messages();

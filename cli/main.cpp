@@ -47,12 +47,12 @@ constexpr std::string_view usage_text =
 
 // As the GNU coding standards lay it out: program (package) version, then
 // the copyright and licence.
-constexpr std::string_view version_text =
-    "quillthorn-translate (Quillthorn) " QUILLTHORN_VERSION "\n"
-    "Copyright (C) 2026 Velmorrow Productions, Oskavel LLC.\n"
-    "License MIT: <https://spdx.org/licenses/MIT.html>.\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
+constexpr std::string_view version_text = "quillthorn-translate (Quillthorn) " QUILLTHORN_VERSION
+                                          "\n"
+                                          "Copyright (C) 2026 Velmorrow Productions, Oskavel LLC.\n"
+                                          "License MIT: <https://spdx.org/licenses/MIT.html>.\n"
+                                          "This is free software: you are free to change and redistribute it.\n"
+                                          "There is NO WARRANTY, to the extent permitted by law.\n";
 
 // What is wrong, then where to read more: the help itself would bury the
 // message.

@@ -12,9 +12,7 @@ outcome failure(std::string_view what, int status) {
     return {status, std::move(line)};
 }
 
-outcome quiet_failure() {
-    return {1, {}};
-}
+outcome quiet_failure() { return {1, {}}; }
 
 outcome both(outcome first, outcome second) {
     if (first.ok()) return second;

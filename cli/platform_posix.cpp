@@ -11,8 +11,7 @@
 
 namespace quillthorn::cli {
 
-static_assert(standard_input == STDIN_FILENO && standard_output == STDOUT_FILENO &&
-              standard_error == STDERR_FILENO);
+static_assert(standard_input == STDIN_FILENO && standard_output == STDOUT_FILENO && standard_error == STDERR_FILENO);
 
 void prepare_process() {
     // A reader that leaves early (`| head`) is normal for a filter: the write
@@ -43,16 +42,10 @@ opened open_for_reading(const std::string& path) {
     return {fd, 0};
 }
 
-void close_file(int fd) noexcept {
-    ::close(fd);
-}
+void close_file(int fd) noexcept { ::close(fd); }
 
-long long read_some(int fd, char* buffer, std::size_t size) {
-    return ::read(fd, buffer, size);
-}
+long long read_some(int fd, char* buffer, std::size_t size) { return ::read(fd, buffer, size); }
 
-long long write_some(int fd, const char* data, std::size_t size) {
-    return ::write(fd, data, size);
-}
+long long write_some(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
 
 }  // namespace quillthorn::cli

@@ -58,9 +58,7 @@ bool to_wide(const std::string& text, std::wstring& out) {
 }
 
 // The C runtime takes at most INT_MAX bytes a call.
-unsigned int clamp_count(std::size_t size) {
-    return static_cast<unsigned int>(std::min<std::size_t>(size, INT_MAX));
-}
+unsigned int clamp_count(std::size_t size) { return static_cast<unsigned int>(std::min<std::size_t>(size, INT_MAX)); }
 
 // The console behind a descriptor, or nullptr for a file, a pipe or the null
 // device (GetConsoleMode succeeds on console handles alone).
@@ -122,8 +120,8 @@ bool write_console(HANDLE console, console_tail& tail, std::string_view data) {
 // ends in LF (the console gives CR LF), and a line that starts with Ctrl+Z
 // ends the input, as the console's own programs take it.
 struct console_input {
-    std::string ready;        // converted, not yet handed out
-    wchar_t held = 0;         // a high surrogate or CR whose partner is still to come
+    std::string ready;  // converted, not yet handed out
+    wchar_t held = 0;   // a high surrogate or CR whose partner is still to come
     bool ended = false;
 };
 console_input console_in;
@@ -197,9 +195,7 @@ opened open_for_reading(const std::string& path) {
     return {fd, 0};
 }
 
-void close_file(int fd) noexcept {
-    ::_close(fd);
-}
+void close_file(int fd) noexcept { ::_close(fd); }
 
 long long read_some(int fd, char* buffer, std::size_t size) {
     if (fd == standard_input) {

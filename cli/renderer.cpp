@@ -16,9 +16,7 @@ constexpr std::size_t write_threshold = std::size_t{1} << 15;
 // The output's room is set aside at once, for four writes (a rendering can
 // be longer than its text, and the writer asks for room ahead): grown by
 // doubling, it would touch each new size's pages afresh.
-renderer::renderer(bool by_lines) : by_lines_(by_lines) {
-    out_.reserve(4 * write_threshold);
-}
+renderer::renderer(bool by_lines) : by_lines_(by_lines) { out_.reserve(4 * write_threshold); }
 
 outcome renderer::feed(std::string_view bytes) {
     if (!by_lines_) {

@@ -88,10 +88,10 @@ text_reader::text_reader(renderer& render)
 outcome text_reader::read(const std::string& name) {
     input_file in;
     if (outcome opened = in.open(name); !opened.ok()) return opened;
-    bool judged = false;               // whether the input's first bytes have been looked at
-    std::optional<byte_order> utf16;   // the input's byte order, when it is UTF-16
-    std::uint64_t read_at = 0;         // the input's offset of the next byte to read
-    std::size_t filled = held_;        // bytes in the buffer
+    bool judged = false;              // whether the input's first bytes have been looked at
+    std::optional<byte_order> utf16;  // the input's byte order, when it is UTF-16
+    std::uint64_t read_at = 0;        // the input's offset of the next byte to read
+    std::size_t filled = held_;       // bytes in the buffer
     for (;;) {
         const long long n = read_some(in.fd(), buffer_.get() + filled, read_size);
         if (n < 0) {

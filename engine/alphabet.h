@@ -127,14 +127,11 @@ inline constexpr std::array<std::uint8_t, 256> of_byte = [] {
     std::array<std::uint8_t, 256> table{};
     for (std::size_t i = 0; i < table.size(); ++i) {
         const one_byte b(static_cast<char>(i));
-        table[i] = static_cast<std::uint8_t>((alphabet::ascii_letter(b) ? ascii_letter : 0) |
-                                             (alphabet::ascii_word_char(b) ? ascii_word_char : 0) |
-                                             (alphabet::piece_byte(b) ? piece_byte : 0) |
-                                             (alphabet::word_byte(b) ? word_byte : 0) |
-                                             (alphabet::separator_mark(b) ? separator_mark : 0) |
-                                             (alphabet::mark(b) ? mark : 0) |
-                                             (alphabet::ascii_capital(b) ? ascii_capital : 0) |
-                                             (alphabet::ascii_small(b) ? ascii_small : 0));
+        table[i] = static_cast<std::uint8_t>(
+            (alphabet::ascii_letter(b) ? ascii_letter : 0) | (alphabet::ascii_word_char(b) ? ascii_word_char : 0) |
+            (alphabet::piece_byte(b) ? piece_byte : 0) | (alphabet::word_byte(b) ? word_byte : 0) |
+            (alphabet::separator_mark(b) ? separator_mark : 0) | (alphabet::mark(b) ? mark : 0) |
+            (alphabet::ascii_capital(b) ? ascii_capital : 0) | (alphabet::ascii_small(b) ? ascii_small : 0));
     }
     return table;
 }();
@@ -161,8 +158,12 @@ inline constexpr std::array<std::uint8_t, 256> of_byte = [] {
 
 // An ASCII letter's other case; every other byte as it is. The two cases of
 // a letter differ in bit 0x20 alone.
-[[nodiscard]] constexpr char ascii_lower(char c) noexcept { return is_ascii_capital(c) ? static_cast<char>(c | 0x20) : c; }
-[[nodiscard]] constexpr char ascii_upper(char c) noexcept { return is_ascii_small(c) ? static_cast<char>(c & ~0x20) : c; }
+[[nodiscard]] constexpr char ascii_lower(char c) noexcept {
+    return is_ascii_capital(c) ? static_cast<char>(c | 0x20) : c;
+}
+[[nodiscard]] constexpr char ascii_upper(char c) noexcept {
+    return is_ascii_small(c) ? static_cast<char>(c & ~0x20) : c;
+}
 // A letter's small form, without a test, for a byte that is to be a letter
 // (any other byte comes out as some byte, which the caller then discards).
 [[nodiscard]] constexpr char letter_small_form(char c) noexcept { return static_cast<char>(c | 0x20); }

@@ -13,8 +13,7 @@
 
 #include <cstdint>
 
-#if !defined(QUILLTHORN_NO_SIMD) && \
-    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
+#if !defined(QUILLTHORN_NO_SIMD) && (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #define QUILLTHORN_SSE2 1
 #include <emmintrin.h>
 #else

@@ -335,7 +335,8 @@ bool reading::add_word(const found_word& word) {
         }
     }
     return add_held(word.begin, word.end,
-             e != nullptr ? s_.cache.rendering_of(*e, words) : render_new(word.begin, word.end, word.key, longest_kept_word));
+                    e != nullptr ? s_.cache.rendering_of(*e, words)
+                                 : render_new(word.begin, word.end, word.key, longest_kept_word));
 }
 
 // A word that a key might join to a neighbour. Held words are always one
@@ -398,8 +399,7 @@ rendered_word reading::look_up_group(std::size_t begin, std::size_t end) {
 
 // Renders text[begin, end) the plain way, and keeps the rendering unless it
 // is of more than longest_kept bytes.
-rendered_word reading::render_new(std::size_t begin, std::size_t end, const cache_key& key,
-                                  std::size_t longest_kept) {
+rendered_word reading::render_new(std::size_t begin, std::size_t end, const cache_key& key, std::size_t longest_kept) {
     const std::string_view words = words_at(begin, end);
     const detail::word_renderer::rendering& rendered = s_.renderer.render(words);
     if (words.size() <= longest_kept) s_.cache.keep(words, key, rendered.text, rendered.parts);

@@ -86,9 +86,9 @@ public:
     class entry {
     private:
         friend class rendered_word_cache;
-        char key_[16];         // a short word, zero after it; a long word's hash and record
-        char value_[11];       // a short rendering; a long one's record
-        std::uint8_t form_;    // the short rendering's length, and the flags below
+        char key_[16];       // a short word, zero after it; a long word's hash and record
+        char value_[11];     // a short rendering; a long one's record
+        std::uint8_t form_;  // the short rendering's length, and the flags below
         std::uint32_t may_join_next_ : 1;
         std::uint32_t parts_ : 31;  // the index of its key parts; 0, the empty parts, for none
     };
@@ -165,7 +165,8 @@ public:
     [[nodiscard]] static slot_value rendering_in_slot(const entry& e, std::size_t word_length) noexcept {
         const char* bytes = reinterpret_cast<const char*>(&e);
         static_assert(offsetof(entry, value_) + bytes::padded_copy_width == sizeof(entry) &&
-                      offsetof(entry, key_) < offsetof(entry, value_) && sizeof(entry{}.key_) == bytes::padded_copy_width);
+                      offsetof(entry, key_) < offsetof(entry, value_) &&
+                      sizeof(entry{}.key_) == bytes::padded_copy_width);
         // Which of the two, chosen without a branch: the hits of a text mix
         // both forms with no pattern. A rendering that is the word keeps no
         // short length.
@@ -218,8 +219,7 @@ private:
     // words must be absent, and fits(words, code, rendering).
     void insert(std::string_view words, const cache_key& code, std::string_view rendering, entry added) {
         if (needs_more_slots()) grow();
-        const bool same =
-            rendering.size() == words.size() && (rendering.data() == words.data() || rendering == words);
+        const bool same = rendering.size() == words.size() && (rendering.data() == words.data() || rendering == words);
         if (words.size() > longest_short_key) {
             bytes::store_le64(added.key_, code.low);
             store_pointer(added.key_ + 8, store_record(words, same ? std::string_view() : rendering));

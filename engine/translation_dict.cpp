@@ -7,6 +7,8 @@
 namespace quillthorn {
 namespace {
 
+// One row a line, numbered as the table numbers them.
+// clang-format off
 constexpr std::array<translation_entry, translation_dict_size> rows{{
     {"you", "thou"},  // 1
     {"your", "thy"},  // 2
@@ -308,6 +310,7 @@ constexpr std::array<translation_entry, translation_dict_size> rows{{
     {"strength", "vigour"},  // 298
     {"truth", "verity"},  // 299
 }};
+// clang-format on
 
 // Lookups happen once per word of the text, so they use an open-addressing
 // index built at compile time rather than a map built at start-up.
@@ -345,7 +348,9 @@ constexpr std::array<std::uint32_t, (longest_filtered + 1) * 26> build_end_lette
     std::array<std::uint32_t, (longest_filtered + 1) * 26> ends{};
     for (const translation_entry& row : rows) {
         const std::string_view key = row.key;
-        if (key.size() > longest_filtered || !alphabet::is_ascii_small(key.front()) || !alphabet::is_ascii_small(key.back())) continue;
+        if (key.size() > longest_filtered || !alphabet::is_ascii_small(key.front()) ||
+            !alphabet::is_ascii_small(key.back()))
+            continue;
         ends[key.size() * 26 + static_cast<std::size_t>(key.front() - 'a')] |= std::uint32_t{1} << (key.back() - 'a');
     }
     return ends;
@@ -356,9 +361,11 @@ constexpr auto key_end_letters = build_end_letters();
 // False only where no key has the length and the first and last bytes of
 // the text.
 constexpr bool may_be_key(std::string_view text) noexcept {
-    if (text.empty() || text.size() > longest_filtered || !alphabet::is_ascii_small(text.front()) || !alphabet::is_ascii_small(text.back()))
+    if (text.empty() || text.size() > longest_filtered || !alphabet::is_ascii_small(text.front()) ||
+        !alphabet::is_ascii_small(text.back()))
         return true;
-    return (key_end_letters[text.size() * 26 + static_cast<std::size_t>(text.front() - 'a')] >> (text.back() - 'a') & 1) != 0;
+    return (key_end_letters[text.size() * 26 + static_cast<std::size_t>(text.front() - 'a')] >> (text.back() - 'a') &
+            1) != 0;
 }
 
 constexpr bool keys_are_unique() {
@@ -377,7 +384,8 @@ constexpr bool contractions_are_keys() {
     }
     return true;
 }
-static_assert(contractions_are_keys(), "every contraction form is the key of a row that changes it, with an apostrophe");
+static_assert(contractions_are_keys(),
+              "every contraction form is the key of a row that changes it, with an apostrophe");
 
 }  // namespace
 

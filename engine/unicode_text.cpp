@@ -92,13 +92,12 @@ std::string capitalize(std::string_view text) {
     if (text.empty()) return {};
     const std::size_t first_length = decode_utf8(text, 0).length;
     // The first character alone takes its full title-case mapping.
-    std::string out = map_case(text.substr(0, first_length), [](icu::StringPiece s, icu::ByteSink& sink,
-                                                                 UErrorCode& status) {
-        icu::CaseMap::utf8ToTitle(root_locale,
-                                  U_TITLECASE_WHOLE_STRING | U_TITLECASE_NO_BREAK_ADJUSTMENT |
-                                      U_TITLECASE_NO_LOWERCASE,
-                                  nullptr, s, sink, nullptr, status);
-    });
+    std::string out =
+        map_case(text.substr(0, first_length), [](icu::StringPiece s, icu::ByteSink& sink, UErrorCode& status) {
+            icu::CaseMap::utf8ToTitle(
+                root_locale, U_TITLECASE_WHOLE_STRING | U_TITLECASE_NO_BREAK_ADJUSTMENT | U_TITLECASE_NO_LOWERCASE,
+                nullptr, s, sink, nullptr, status);
+        });
     // The rest is lowered in the context of the whole text, so that a sigma
     // right after the first letter still sees a cased letter before it. The
     // first character's own lowering never depends on context (nothing

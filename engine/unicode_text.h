@@ -112,7 +112,8 @@ extern std::array<std::atomic<const std::uint8_t*>, (0x110000 >> block_bits)> bl
     if (c > 0x10FFFF) return 0;
     const std::size_t block = c >> char_table::block_bits;
     const std::uint8_t* flags = char_table::blocks[block].load(std::memory_order_acquire);
-    if (flags == nullptr) [[unlikely]] flags = char_table::fill_block(block);
+    if (flags == nullptr) [[unlikely]]
+        flags = char_table::fill_block(block);
     return flags[c & ((1u << char_table::block_bits) - 1)];
 }
 

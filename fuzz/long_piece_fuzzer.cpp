@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string expected = quillthorn::detail::reference_translate(text);
     const std::string whole = quillthorn::translate_to_early_modern_english(text);
-    if (whole != expected) quillthorn::fuzz::fail("rendering equals the plain four-pass definition", text, expected, whole);
+    if (whole != expected)
+        quillthorn::fuzz::fail("rendering equals the plain four-pass definition", text, expected, whole);
 
     // Cuts of every size, from single bytes to more than the prefix length.
     std::minstd_rand random(1u + data[0]);
@@ -54,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pos += length;
     }
     stream.finish(out);
-    if (out != expected) quillthorn::fuzz::fail("stream over random cuts equals the plain definition", text, expected, out);
+    if (out != expected)
+        quillthorn::fuzz::fail("stream over random cuts equals the plain definition", text, expected, out);
     return 0;
 }

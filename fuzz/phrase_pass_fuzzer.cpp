@@ -28,8 +28,9 @@ std::string to_piece(std::string_view bytes) {
     std::string piece;
     piece.reserve(bytes.size());
     for (const char c : bytes) {
-        piece += quillthorn::alphabet::is_piece_byte(c) ? c
-                                                       : piece_bytes[static_cast<unsigned char>(c) % piece_bytes.size()];
+        piece += quillthorn::alphabet::is_piece_byte(c)
+                     ? c
+                     : piece_bytes[static_cast<unsigned char>(c) % piece_bytes.size()];
     }
     return piece;
 }
@@ -45,10 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string piece = to_piece(input.substr(0, newline));
         const std::string expected = phrase_pass_reference(piece);
         const std::string fast = apply_phrases_with_parts(piece).text;
-        if (fast != expected) quillthorn::fuzz::fail("apply_phrases_with_parts equals the row-by-row scan", piece, expected, fast);
+        if (fast != expected)
+            quillthorn::fuzz::fail("apply_phrases_with_parts equals the row-by-row scan", piece, expected, fast);
         const std::string rendered = quillthorn::translate_to_early_modern_english(piece);
         const std::string reference = quillthorn::detail::reference_translate(piece);
-        if (rendered != reference) quillthorn::fuzz::fail("rendering equals the plain four-pass definition", piece, reference, rendered);
+        if (rendered != reference)
+            quillthorn::fuzz::fail("rendering equals the plain four-pass definition", piece, reference, rendered);
 
         // A few cuts at single spaces, spread over the piece.
         for (std::size_t cut = piece.find(' '), tried = 0; cut != std::string::npos && tried < 8;

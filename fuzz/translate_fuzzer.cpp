@@ -38,8 +38,7 @@ constexpr bool is_allowed_ascii(char c) noexcept {
 void check_shape(std::string_view input, std::string_view out) {
     if (quillthorn::find_invalid_utf8(out) != std::string_view::npos)
         fail("rendering is well-formed UTF-8", input, "", out);
-    if (!out.empty() && (out.front() == ' ' || out.back() == ' '))
-        fail("no leading or trailing space", input, "", out);
+    if (!out.empty() && (out.front() == ' ' || out.back() == ' ')) fail("no leading or trailing space", input, "", out);
     for (std::size_t i = 0; i < out.size(); ++i) {
         const char c = out[i];
         if (static_cast<unsigned char>(c) < 0x80 && !is_allowed_ascii(c))
@@ -47,7 +46,8 @@ void check_shape(std::string_view input, std::string_view out) {
         if (i + 1 == out.size()) break;
         const char next = out[i + 1];
         if (c == ' ' && (next == ' ' || is_mark(next))) fail("no double space, no space before a mark", input, "", out);
-        if (is_mark(c) && next != ' ' && !is_mark(next)) fail("a mark is followed by a space or a mark", input, "", out);
+        if (is_mark(c) && next != ' ' && !is_mark(next))
+            fail("a mark is followed by a space or a mark", input, "", out);
     }
 }
 
@@ -57,10 +57,10 @@ std::string render_in_chunks(quillthorn::translation_stream& stream, std::string
     while (pos < text.size()) {
         std::size_t length = 0;
         switch (random() % 4) {
-            case 0: length = 1 + random() % 3; break;   // inside characters and words
+            case 0: length = 1 + random() % 3; break;  // inside characters and words
             case 1: length = 1 + random() % 16; break;
             case 2: length = 1 + random() % 256; break;
-            default: length = 0; break;                 // an empty feed changes nothing
+            default: length = 0; break;  // an empty feed changes nothing
         }
         stream.feed(text.substr(pos, length), out);
         pos += length;

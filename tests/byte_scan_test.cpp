@@ -124,11 +124,8 @@ struct scan_case {
 
 TEST(ByteScan, PlainUtf8SkipTakesRunsOfAscii) {
     const scan_case cases[] = {
-        {"ab\xFF", 0, 2},
-        {"abcdefg\x80xyz", 0, 7},  // the first byte outside ASCII, eight bytes into the text
-        {"abcdefgh", 3, 8},
-        {"\xC3\xA9", 0, 0},
-        {"", 0, 0},
+        {"ab\xFF", 0, 2},   {"abcdefg\x80xyz", 0, 7},  // the first byte outside ASCII, eight bytes into the text
+        {"abcdefgh", 3, 8}, {"\xC3\xA9", 0, 0},       {"", 0, 0},
     };
     for (const scan_case& c : cases) EXPECT_EQ(skip_valid_utf8_plain(c.text, c.pos), c.end) << '"' << c.text << '"';
 }
@@ -153,7 +150,8 @@ TEST(ByteScan, VectorFormsAgreeWithThePlainOnes) {
     const std::string_view common = " '?azAZ09_@[`{/:.,!;\x80\xC3\xA9";
     for (int round = 0; round < 3000; ++round) {
         std::string text(random() % 150, '\0');
-        for (char& c : text) c = random() % 2 == 0 ? common[random() % common.size()] : static_cast<char>(random() % 256);
+        for (char& c : text)
+            c = random() % 2 == 0 ? common[random() % common.size()] : static_cast<char>(random() % 256);
         for (std::size_t pos = 0; pos <= text.size(); ++pos) {
             if (pos + 64 > text.size()) continue;
             const byte_masks plain = classify_64_plain(text.data() + pos);
@@ -171,9 +169,23 @@ TEST(ByteScan, VectorFormsAgreeWithThePlainOnes) {
 // well-formed characters outside ASCII.
 TEST(ByteScan, SkipsOnlyWellFormedUtf8) {
     std::mt19937 random(13);
-    const std::vector<std::string> pieces = {"a", " ", "\u00e9", "\u0436", "\u6f22", "\u0800", "\ud55c", "\U0001F600",
-                                             "\U00100000", "\xC3", "\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-                                             "\xE6\xBC", "\xC0\xAF", "\xFF", "\xF5\x80\x80\x80"};
+    const std::vector<std::string> pieces = {"a",
+                                             " ",
+                                             "\u00e9",
+                                             "\u0436",
+                                             "\u6f22",
+                                             "\u0800",
+                                             "\ud55c",
+                                             "\U0001F600",
+                                             "\U00100000",
+                                             "\xC3",
+                                             "\x80",
+                                             "\xED\xA0\x80",
+                                             "\xF4\x90\x80\x80",
+                                             "\xE6\xBC",
+                                             "\xC0\xAF",
+                                             "\xFF",
+                                             "\xF5\x80\x80\x80"};
     for (int round = 0; round < 20000; ++round) {
         std::string text;
         const std::size_t parts = random() % 40;

@@ -89,16 +89,16 @@ TEST(Cli, HelpAndVersion) {
     }
     // GNU style: program (package) version, then the copyright and the
     // licence; the first such option wins, whatever follows.
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--version"},
-                                                 {"--lines", "--version", "no-such-file"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"}, {"--lines", "--version", "no-such-file"}}) {
         const result version = run_filter(args);
         EXPECT_EQ(version.status, 0);
-        EXPECT_EQ(version.out,
-                  "quillthorn-translate (Quillthorn) " QUILLTHORN_VERSION "\n"
-                  "Copyright (C) 2026 Velmorrow Productions, Oskavel LLC.\n"
-                  "License MIT: <https://spdx.org/licenses/MIT.html>.\n"
-                  "This is free software: you are free to change and redistribute it.\n"
-                  "There is NO WARRANTY, to the extent permitted by law.\n");
+        EXPECT_EQ(version.out, "quillthorn-translate (Quillthorn) " QUILLTHORN_VERSION
+                               "\n"
+                               "Copyright (C) 2026 Velmorrow Productions, Oskavel LLC.\n"
+                               "License MIT: <https://spdx.org/licenses/MIT.html>.\n"
+                               "This is free software: you are free to change and redistribute it.\n"
+                               "There is NO WARRANTY, to the extent permitted by law.\n");
         EXPECT_EQ(version.err, "");
     }
 }
@@ -155,14 +155,14 @@ TEST(Cli, InvalidUtf8FarIntoALargeInputReportsItsOffset) {
     input += "\xED\xA0\x80 tail";
     const result r = run_filter({}, input);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "quillthorn-translate: standard input: invalid UTF-8 at byte offset " + std::to_string(offset) + "\n");
+    EXPECT_EQ(r.err,
+              "quillthorn-translate: standard input: invalid UTF-8 at byte offset " + std::to_string(offset) + "\n");
     EXPECT_EQ(r.out.find("tail"), std::string::npos);
 }
 
 // A text spelled once and written by the compiler in both encodings: as
 // UTF-16 units and as UTF-8 bytes, NUL characters included.
-#define UTF16_AND_UTF8(text) \
-    std::u16string(u##text, std::size(u##text) - 1), std::string(text, std::size(text) - 1)
+#define UTF16_AND_UTF8(text) std::u16string(u##text, std::size(u##text) - 1), std::string(text, std::size(text) - 1)
 
 // A file or standard input that starts with a UTF-16 byte order mark renders
 // exactly as its UTF-8 form, in either byte order and either mode, read from
@@ -198,9 +198,11 @@ TEST(Cli, Utf16RendersAsItsUtf8Form) {
             file.args.push_back(dir.file("in.txt", bytes));
             piped.input = bytewise.input = bytes;
             bytewise.input_piece = 1;
-            for (const auto& [delivery, options] : {std::pair{"file", &file}, {"pipe", &piped}, {"bytewise", &bytewise}}) {
+            for (const auto& [delivery, options] :
+                 {std::pair{"file", &file}, {"pipe", &piped}, {"bytewise", &bytewise}}) {
                 if (options == &bytewise && bytes.size() > 1000) continue;
-                const std::string where = std::string(c.name) + (big_endian ? ", big-endian, " : ", little-endian, ") + delivery;
+                const std::string where =
+                    std::string(c.name) + (big_endian ? ", big-endian, " : ", little-endian, ") + delivery;
                 const result r = filter_process::run(*options);
                 EXPECT_EQ(r.status, 0) << where;
                 EXPECT_EQ(r.err, "") << where;
@@ -233,9 +235,17 @@ TEST(Cli, FilesOfEachEncodingReadAsOneText) {
 // the whole-text one.
 TEST(Cli, StreamsLargeInputExactly) {
     const std::string sentences[] = {
-        "Hello, my friend! How are you? ", "I know\nyou're young, ", "this is your house; ", "Don't worry. ",
-        "can't2 \u6f22\u5b57 caf\u00e9 ", "\u039f\u0394\u039f\u03a3 I'd've ", "Everything is fine ", "thank you\n",
-        "I need help with the cold evening light ", "What is your favorite color? ", "x;y 3.14 ",
+        "Hello, my friend! How are you? ",
+        "I know\nyou're young, ",
+        "this is your house; ",
+        "Don't worry. ",
+        "can't2 \u6f22\u5b57 caf\u00e9 ",
+        "\u039f\u0394\u039f\u03a3 I'd've ",
+        "Everything is fine ",
+        "thank you\n",
+        "I need help with the cold evening light ",
+        "What is your favorite color? ",
+        "x;y 3.14 ",
     };
     std::string input;
     for (std::size_t i = 0; input.size() < 3'000'000; i = (i * 7 + 3) % std::size(sentences)) input += sentences[i];
@@ -276,8 +286,13 @@ TEST(Cli, UnreadableInputs) {
 // there, with everything before it rendered.
 TEST(Cli, ManyFilesAreReadOneAtATime) {
     const std::string sentences[] = {
-        "Hello, my friend! How are you? ", "I know\nyou're young, ", "thank you ", "\u6f22\u5b57 caf\u00e9 ",
-        "\u039f\u0394\u039f\u03a3 I'd've ", "What is your favorite color?\n", "\U0001F600 x;y ",
+        "Hello, my friend! How are you? ",
+        "I know\nyou're young, ",
+        "thank you ",
+        "\u6f22\u5b57 caf\u00e9 ",
+        "\u039f\u0394\u039f\u03a3 I'd've ",
+        "What is your favorite color?\n",
+        "\U0001F600 x;y ",
     };
     std::string text;
     for (std::size_t i = 0; text.size() < 300'000; i = (i * 5 + 2) % std::size(sentences)) text += sentences[i];
@@ -307,7 +322,8 @@ TEST(Cli, ManyFilesAreReadOneAtATime) {
         std::vector<std::string> args = names;
         if (by_lines) args.insert(args.begin(), "--lines");
         const result files = run_limited(args);
-        const result piped = run_limited(by_lines ? std::vector<std::string>{"--lines"} : std::vector<std::string>{}, text);
+        const result piped =
+            run_limited(by_lines ? std::vector<std::string>{"--lines"} : std::vector<std::string>{}, text);
         EXPECT_EQ(files.status, 0) << files.err;
         EXPECT_EQ(files.err, "");
         EXPECT_EQ(piped.status, 0);
@@ -332,8 +348,8 @@ TEST(Cli, ClosedOutputEndsQuietly) {
     while (input.size() < 8'000'000) input += "Hello, my friend! How are you?\n";
     temp_dir dir;
     const std::string file = dir.file("in.txt", input);
-    const std::string script = "bash -c \"" + filter_process::filter_path() + " --lines '" + file +
-                               "' 2>" + dir.path() + "/err | head -c 10 >/dev/null; exit \\${PIPESTATUS[0]}\"";
+    const std::string script = "bash -c \"" + filter_process::filter_path() + " --lines '" + file + "' 2>" +
+                               dir.path() + "/err | head -c 10 >/dev/null; exit \\${PIPESTATUS[0]}\"";
     const int status = std::system(script.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 0);

@@ -43,10 +43,43 @@ public:
     // combining marks and bytes that are not UTF-8.
     std::string text(std::size_t parts) {
         static const std::vector<std::string> extras = {
-            ".", ",", "!", "?", ";", ":", "-", "\n", "\t", "2", "_", "\"", "(", ")", "\u00e9", "\u0301",
-            "\u6f22", "\u00bd", "\u2019", "\u3000", "\u039f\u03a3", "\u0130", "\u00df", "\u01c5", "\xFF",
-            "\u041f\u0440\u0438\u0432\u0435\u0442", "\u00e9t\u00e9", "M\u00fcller", "\u00ab", "\u2014", "\u3002", "  ",
-            "\xE6\xBC", "\xC0\xAF", "\xED\xA0\x80", "\x80", std::string(1, '\0'),
+            ".",
+            ",",
+            "!",
+            "?",
+            ";",
+            ":",
+            "-",
+            "\n",
+            "\t",
+            "2",
+            "_",
+            "\"",
+            "(",
+            ")",
+            "\u00e9",
+            "\u0301",
+            "\u6f22",
+            "\u00bd",
+            "\u2019",
+            "\u3000",
+            "\u039f\u03a3",
+            "\u0130",
+            "\u00df",
+            "\u01c5",
+            "\xFF",
+            "\u041f\u0440\u0438\u0432\u0435\u0442",
+            "\u00e9t\u00e9",
+            "M\u00fcller",
+            "\u00ab",
+            "\u2014",
+            "\u3002",
+            "  ",
+            "\xE6\xBC",
+            "\xC0\xAF",
+            "\xED\xA0\x80",
+            "\x80",
+            std::string(1, '\0'),
         };
         std::string out;
         for (std::size_t i = 0; i < parts; ++i) {
@@ -116,8 +149,14 @@ TEST(Equivalence, EveryCasePatternMatchesThePlainDefinition) {
         word.resize(std::min<std::size_t>(word.size(), 1 + generate.pick(18)));
         if (word.empty()) continue;
         switch (generate.pick(5)) {
-            case 0: std::transform(word.begin(), word.end(), word.begin(), [](char c) { return static_cast<char>(c | 0x20); }); break;
-            case 1: std::transform(word.begin(), word.end(), word.begin(), [](char c) { return static_cast<char>(c & ~0x20); }); break;
+            case 0:
+                std::transform(word.begin(), word.end(), word.begin(),
+                               [](char c) { return static_cast<char>(c | 0x20); });
+                break;
+            case 1:
+                std::transform(word.begin(), word.end(), word.begin(),
+                               [](char c) { return static_cast<char>(c & ~0x20); });
+                break;
             case 2: word[0] = static_cast<char>(word[0] & ~0x20); break;
             case 3: word[generate.pick(word.size())] ^= 0x20; break;
             default: break;
@@ -174,12 +213,30 @@ TEST(Equivalence, TextsWhosePartsCannotJoinAreRewrittenApart) {
 // together.
 TEST(Equivalence, PhrasesAcrossWords) {
     const char* pieces[] = {
-        "I know", "xI know", "I knowledge", "I need help", "I don't know", "Where are we?", "How old are you?",
-        "How are you? How are you doing?", "Good morning Good night", "Everything is fine", "Nothing is certain",
-        "Do you want to go?", "I can't wait", "It doesn't matter", "I'm so tired", "Let's go", "Be careful",
-        "Happy New Year", "See you later", "Take care Good luck", "I love this I hate this",
+        "I know",
+        "xI know",
+        "I knowledge",
+        "I need help",
+        "I don't know",
+        "Where are we?",
+        "How old are you?",
+        "How are you? How are you doing?",
+        "Good morning Good night",
+        "Everything is fine",
+        "Nothing is certain",
+        "Do you want to go?",
+        "I can't wait",
+        "It doesn't matter",
+        "I'm so tired",
+        "Let's go",
+        "Be careful",
+        "Happy New Year",
+        "See you later",
+        "Take care Good luck",
+        "I love this I hate this",
         // Apostrophes in words that hold no key, and contraction forms inside words.
-        "o'clock rock'n'roll 'tis ne'er", "Don't xcan't can'tx can't' 'won't I'dI'd",
+        "o'clock rock'n'roll 'tis ne'er",
+        "Don't xcan't can'tx can't' 'won't I'dI'd",
     };
     for (const char* piece : pieces) {
         EXPECT_EQ(quillthorn::translate_to_early_modern_english(piece), quillthorn::detail::reference_translate(piece))
@@ -204,7 +261,8 @@ TEST(Equivalence, RenderingMatchesTheFourPassDefinition) {
         text_generator generate(c.seed);
         for (int i = 0; i < c.texts; ++i) {
             const std::string text = generate.text(c.fewest_parts + generate.pick(c.more_parts));
-            ASSERT_EQ(quillthorn::translate_to_early_modern_english(text), quillthorn::detail::reference_translate(text))
+            ASSERT_EQ(quillthorn::translate_to_early_modern_english(text),
+                      quillthorn::detail::reference_translate(text))
                 << "seed " << c.seed << ", text: \"" << text << '"';
         }
     }
@@ -220,8 +278,8 @@ TEST(Equivalence, WordsAcrossBlockEdges) {
     for (std::size_t offset = 0; offset < 70; offset += 3) {
         for (std::size_t length = 1; length < 150; ++length) {
             for (const std::string_view last : lasts) {
-                const std::string text = std::string(offset, ' ') + "I know " + std::string(length, '7') +
-                                         std::string(last) + " you";
+                const std::string text =
+                    std::string(offset, ' ') + "I know " + std::string(length, '7') + std::string(last) + " you";
                 const std::string whole = quillthorn::detail::reference_translate(text);
                 ASSERT_EQ(quillthorn::translate_to_early_modern_english(text), whole) << "text: \"" << text << '"';
                 for (const std::size_t cut : {offset + 9, offset + 7 + length}) {

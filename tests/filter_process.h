@@ -35,21 +35,21 @@ namespace filter_process {
 
 struct run_options {
     std::vector<std::string> args;
-    std::string input;          // written to standard input through a pipe
+    std::string input;            // written to standard input through a pipe
     std::size_t input_piece = 0;  // if not 0: that many bytes at a time, each once the filter has read the one before
-    std::string stdin_path;     // or: standard input opened from this file
-    bool stdin_closed = false;  // or: no standard input at all
-    std::string stdout_path;    // standard output into this file instead of a pipe
-    bool stdout_closed = false;            // no standard output at all
-    bool stdout_reader_gone = false;       // a pipe whose reader has already left
+    std::string stdin_path;       // or: standard input opened from this file
+    bool stdin_closed = false;    // or: no standard input at all
+    std::string stdout_path;      // standard output into this file instead of a pipe
+    bool stdout_closed = false;   // no standard output at all
+    bool stdout_reader_gone = false;           // a pipe whose reader has already left
     std::size_t stdout_read_limit = SIZE_MAX;  // the reader leaves after this many bytes
     rlim_t open_files_limit = 0;               // as `ulimit -n`, when not 0
     rlim_t address_space_limit = 0;            // in bytes, as `ulimit -v` in KiB, when not 0
 };
 
 struct result {
-    int status = -1;       // exit status, when it exited
-    int signal = 0;        // the signal that ended it, if one did
+    int status = -1;  // exit status, when it exited
+    int signal = 0;   // the signal that ended it, if one did
     std::string out;
     std::string err;
     long max_rss_kib = 0;  // peak resident memory of the filter
@@ -118,9 +118,9 @@ inline result run(const run_options& options) {
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
         if (options.stdin_closed) ::close(0);
         if (options.stdout_closed) ::close(1);
-        for (const auto& [resource, value] : {std::pair{RLIMIT_NOFILE, options.open_files_limit},
-                                              std::pair{RLIMIT_AS, options.address_space_limit}}) {
-            const struct rlimit limit {value, value};
+        for (const auto& [resource, value] :
+             {std::pair{RLIMIT_NOFILE, options.open_files_limit}, std::pair{RLIMIT_AS, options.address_space_limit}}) {
+            const struct rlimit limit { value, value };
             if (value != 0 && ::setrlimit(resource, &limit) != 0) ::_exit(126);
         }
         std::vector<std::string> args = options.args;

@@ -46,7 +46,6 @@ std::string message(std::string_view name, std::string_view text) {
     return "quillthorn-translate: " + std::string(name) + ": " + std::string(text) + "\n";
 }
 
-
 // Compares a file, block by block, with `unit` repeated `times` times and
 // joined by `separator`, then `end`; returns where they first differ, or "".
 std::string compare_with_repetition(const std::string& path, std::string_view unit, std::string_view separator,
@@ -96,32 +95,40 @@ TEST_P(Degenerate, RendersExactly) {
 using namespace std::string_literals;
 using namespace std::string_view_literals;
 
-INSTANTIATE_TEST_SUITE_P(Texts, Degenerate, testing::Values(
-    rendering_case{"only_marks", ".,!?;", ".,!?;\n"},
-    rendering_case{"marks_apart", " ; . , ! ? ", ";.,!?\n"},
-    rendering_case{"only_symbols", "'-\"()[]{}:@#~*/\\<>|`^", "\n"},
-    rendering_case{"only_white_space", " \t\r\n\v\f\u00a0\u2028\u3000\n", "\n"},
-    rendering_case{"nul_bytes_between_words", "you\0are\0\0hello"s, "thou art hail\n"},
-    rendering_case{"only_nul_bytes", "\0\0\0\0"s, "\n"},
-    rendering_case{"control_characters", "you\x01" "are\x1b[0m\x7fhello", "thou art 0m hail\n"},
-    rendering_case{"byte_order_mark_and_carriage_return", "\xEF\xBB\xBFHello\rfriend", "Hail fellow\n"},
-    // Well-formed at the edges of each encoding length: U+0080, U+07FF,
-    // U+0800, U+D7FF, U+E000, U+FFFD, U+10000, U+10FFFF, U+FFFE. Letters
-    // (U+0800, U+10000) are words; controls, signs, private use and
-    // noncharacters are dropped like any symbol, and none of them is an error.
-    rendering_case{"encoding_boundaries",
-                   "a\xC2\x80" "b \xDF\xBF" "c \xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBD "
-                   "\xF0\x90\x80\x80 \xF4\x8F\xBF\xBF \xEF\xBF\xBE",
-                   "a b c \xE0\xA0\x80 \xF0\x90\x80\x80\n"},
-    // The full lower-case mapping of U+0130 is two characters, so the word's
-    // rendering is longer than the word; it must stay in its place.
-    rendering_case{"case_mapping_that_lengthens_a_word", "\xC4\xB0x y \xC4\xB0STANBUL", "I\xCC\x87x y I\xCC\x87STANBUL\n"},
-    rendering_case{"one_mib_of_one_letter", std::string(mib, 'a'), std::string(mib, 'a') + "\n"},
-    rendering_case{"one_mib_of_apostrophes", std::string(mib, '\''), "\n"},
-    rendering_case{"one_mib_of_question_marks", std::string(mib, '?'), std::string(mib, '?') + "\n"},
-    rendering_case{"one_mib_of_nul_bytes", std::string(mib, '\0'), "\n"},
-    rendering_case{"lines_mode_nul_and_crlf", "a\0b\r\nc"s, "a b\nc\n", {"--lines"}},
-    rendering_case{"lines_mode_only_line_breaks", std::string(mib, '\n'), std::string(mib, '\n'), {"--lines"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Degenerate,
+    testing::Values(rendering_case{"only_marks", ".,!?;", ".,!?;\n"},
+                    rendering_case{"marks_apart", " ; . , ! ? ", ";.,!?\n"},
+                    rendering_case{"only_symbols", "'-\"()[]{}:@#~*/\\<>|`^", "\n"},
+                    rendering_case{"only_white_space", " \t\r\n\v\f\u00a0\u2028\u3000\n", "\n"},
+                    rendering_case{"nul_bytes_between_words", "you\0are\0\0hello"s, "thou art hail\n"},
+                    rendering_case{"only_nul_bytes", "\0\0\0\0"s, "\n"},
+                    rendering_case{"control_characters",
+                                   "you\x01"
+                                   "are\x1b[0m\x7fhello",
+                                   "thou art 0m hail\n"},
+                    rendering_case{"byte_order_mark_and_carriage_return", "\xEF\xBB\xBFHello\rfriend", "Hail fellow\n"},
+                    // Well-formed at the edges of each encoding length: U+0080, U+07FF,
+                    // U+0800, U+D7FF, U+E000, U+FFFD, U+10000, U+10FFFF, U+FFFE. Letters
+                    // (U+0800, U+10000) are words; controls, signs, private use and
+                    // noncharacters are dropped like any symbol, and none of them is an error.
+                    rendering_case{"encoding_boundaries",
+                                   "a\xC2\x80"
+                                   "b \xDF\xBF"
+                                   "c \xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBD "
+                                   "\xF0\x90\x80\x80 \xF4\x8F\xBF\xBF \xEF\xBF\xBE",
+                                   "a b c \xE0\xA0\x80 \xF0\x90\x80\x80\n"},
+                    // The full lower-case mapping of U+0130 is two characters, so the word's
+                    // rendering is longer than the word; it must stay in its place.
+                    rendering_case{"case_mapping_that_lengthens_a_word", "\xC4\xB0x y \xC4\xB0STANBUL",
+                                   "I\xCC\x87x y I\xCC\x87STANBUL\n"},
+                    rendering_case{"one_mib_of_one_letter", std::string(mib, 'a'), std::string(mib, 'a') + "\n"},
+                    rendering_case{"one_mib_of_apostrophes", std::string(mib, '\''), "\n"},
+                    rendering_case{"one_mib_of_question_marks", std::string(mib, '?'), std::string(mib, '?') + "\n"},
+                    rendering_case{"one_mib_of_nul_bytes", std::string(mib, '\0'), "\n"},
+                    rendering_case{"lines_mode_nul_and_crlf", "a\0b\r\nc"s, "a b\nc\n", {"--lines"}},
+                    rendering_case{
+                        "lines_mode_only_line_breaks", std::string(mib, '\n'), std::string(mib, '\n'), {"--lines"}}));
 
 TEST(Hostile, EmptyFileGivesAnEmptyLine) {
     run_options options;
@@ -152,7 +159,7 @@ TEST(Hostile, CharactersCutByEveryReadAreKeptWhole) {
 TEST(Hostile, HundredMibLine) {
     const struct {
         const char* name;
-        std::string_view sentence;  // repeated to make the line
+        std::string_view sentence;   // repeated to make the line
         std::string_view rendering;  // of each repetition, joined by spaces
     } cases[] = {
         {"prose", "Hello, my friend! How are you? I can't wait; don't worry. ",
@@ -229,34 +236,30 @@ invalid_case after_greeting(const char* name, std::string bad, std::size_t extra
     return {name, "Hello friend " + bad + " you are", 13 + extra_offset, "Hail fellow\n"};
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, InvalidUtf8, testing::Values(
-    after_greeting("overlong_2_byte_nul", "\xC0\x80"),
-    after_greeting("overlong_2_byte_c1", "\xC1\xBF"),
-    after_greeting("overlong_3_byte", "\xE0\x80\xAF"),
-    after_greeting("overlong_3_byte_highest", "\xE0\x9F\xBF"),
-    after_greeting("overlong_4_byte", "\xF0\x80\x80\xAF"),
-    after_greeting("overlong_4_byte_highest", "\xF0\x8F\xBF\xBF"),
-    after_greeting("surrogate_high", "\xED\xA0\x80"),
-    after_greeting("surrogate_low", "\xED\xBF\xBF"),
-    after_greeting("surrogate_pair_encoded_apart", "\xED\xA0\xBD\xED\xB8\x80"),
-    after_greeting("past_10ffff", "\xF4\x90\x80\x80"),
-    after_greeting("lead_f5", "\xF5\x80\x80\x80"),
-    after_greeting("lead_f7", "\xF7\xBF\xBF\xBF"),
-    after_greeting("five_byte_form", "\xF8\x88\x80\x80\x80"),
-    after_greeting("six_byte_form", "\xFC\x84\x80\x80\x80\x80"),
-    after_greeting("byte_fe", "\xFE"),
-    after_greeting("byte_ff", "\xFF"),
-    after_greeting("stray_continuation", "\x80"),
-    after_greeting("truncated_2_byte", "\xC3"),
-    after_greeting("truncated_3_byte", "\xE6\xBC"),
-    after_greeting("truncated_4_byte", "\xF0\x9F\x98"),
-    after_greeting("lead_after_lead", "\xC3\xC3\xA9"),
-    invalid_case{"continuation_after_a_whole_character", "Hello friend \xC3\xA9\xBF you", 15,
-                 "Hail fellow \xC3\xA9\n"},
-    invalid_case{"truncated_4_byte_at_end", "Hello friend \xF0\x9F\x98", 13, "Hail fellow\n"},
-    invalid_case{"first_byte", "\xFF" "friend", 0, "\n"},
-    invalid_case{"inside_a_word", "friend\x80ly", 6, "fellow\n"},
-    invalid_case{"right_after_a_contraction", "can't\xFF", 5, "canst nayt\n"}));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, InvalidUtf8,
+    testing::Values(
+        after_greeting("overlong_2_byte_nul", "\xC0\x80"), after_greeting("overlong_2_byte_c1", "\xC1\xBF"),
+        after_greeting("overlong_3_byte", "\xE0\x80\xAF"), after_greeting("overlong_3_byte_highest", "\xE0\x9F\xBF"),
+        after_greeting("overlong_4_byte", "\xF0\x80\x80\xAF"),
+        after_greeting("overlong_4_byte_highest", "\xF0\x8F\xBF\xBF"), after_greeting("surrogate_high", "\xED\xA0\x80"),
+        after_greeting("surrogate_low", "\xED\xBF\xBF"),
+        after_greeting("surrogate_pair_encoded_apart", "\xED\xA0\xBD\xED\xB8\x80"),
+        after_greeting("past_10ffff", "\xF4\x90\x80\x80"), after_greeting("lead_f5", "\xF5\x80\x80\x80"),
+        after_greeting("lead_f7", "\xF7\xBF\xBF\xBF"), after_greeting("five_byte_form", "\xF8\x88\x80\x80\x80"),
+        after_greeting("six_byte_form", "\xFC\x84\x80\x80\x80\x80"), after_greeting("byte_fe", "\xFE"),
+        after_greeting("byte_ff", "\xFF"), after_greeting("stray_continuation", "\x80"),
+        after_greeting("truncated_2_byte", "\xC3"), after_greeting("truncated_3_byte", "\xE6\xBC"),
+        after_greeting("truncated_4_byte", "\xF0\x9F\x98"), after_greeting("lead_after_lead", "\xC3\xC3\xA9"),
+        invalid_case{"continuation_after_a_whole_character", "Hello friend \xC3\xA9\xBF you", 15,
+                     "Hail fellow \xC3\xA9\n"},
+        invalid_case{"truncated_4_byte_at_end", "Hello friend \xF0\x9F\x98", 13, "Hail fellow\n"},
+        invalid_case{"first_byte",
+                     "\xFF"
+                     "friend",
+                     0, "\n"},
+        invalid_case{"inside_a_word", "friend\x80ly", 6, "fellow\n"},
+        invalid_case{"right_after_a_contraction", "can't\xFF", 5, "canst nayt\n"}));
 
 // ---------------------------------------------------------------------------
 // Ill-formed UTF-16: a surrogate out of its pair, or a unit cut by the end.
@@ -285,10 +288,12 @@ TEST_P(InvalidUtf16, IsReportedOnceWithItsOffset) {
             if (piece != 0 && options.input.size() > 1000) continue;
             options.input_piece = piece;
             const result r = run(options);
-            const std::string where = std::string(big_endian ? "big-endian" : "little-endian") + (piece ? ", bytewise" : "");
+            const std::string where =
+                std::string(big_endian ? "big-endian" : "little-endian") + (piece ? ", bytewise" : "");
             EXPECT_EQ(r.signal, 0) << where;
             EXPECT_EQ(r.status, 1) << where;
-            EXPECT_EQ(r.err, message("standard input", "invalid UTF-16 at byte offset " + std::to_string(c.offset))) << where;
+            EXPECT_EQ(r.err, message("standard input", "invalid UTF-16 at byte offset " + std::to_string(c.offset)))
+                << where;
             EXPECT_TRUE(r.out == c.expected) << where << ": " << r.out.substr(0, 200);
         }
     }
@@ -299,19 +304,30 @@ invalid_utf16_case after_greeting16(const char* name, std::u16string bad, std::s
     return {name, u"Hello friend " + bad, tail, 28, "Hail fellow\n"};
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, InvalidUtf16, testing::Values(
-    after_greeting16("low_surrogate_alone", u"\xDC00 you"),
-    after_greeting16("last_low_surrogate_alone", u"\xDFFF you"),
-    after_greeting16("high_surrogate_then_letter", u"\xD83D" u"x you"),
-    after_greeting16("high_surrogate_then_high_pair", u"\xD83D\xD83D\xDE00 you"),
-    after_greeting16("high_surrogate_at_the_end", u"\xDBFF"),
-    after_greeting16("odd_byte_at_the_end", u"", "x"),
-    after_greeting16("high_surrogate_and_odd_byte_at_the_end", u"\xD83D", "\x00"),
-    invalid_utf16_case{"first_unit", u"\xDC00" u"friend", {}, 2, "\n"},
-    invalid_utf16_case{"only_a_mark_and_a_byte", u"", "\xDC", 2, "\n"},
-    invalid_utf16_case{"inside_a_word", u"friend\xDE00ly", {}, 14, "fellow\n"},
-    invalid_utf16_case{"pair_broken_by_the_first_read", std::u16string(16382, u'a') + u"\xD83D" u"x friend", {}, 32766,
-                       std::string(16382, 'a') + "\n"}));
+INSTANTIATE_TEST_SUITE_P(Kinds, InvalidUtf16,
+                         testing::Values(after_greeting16("low_surrogate_alone", u"\xDC00 you"),
+                                         after_greeting16("last_low_surrogate_alone", u"\xDFFF you"),
+                                         after_greeting16("high_surrogate_then_letter",
+                                                          u"\xD83D"
+                                                          u"x you"),
+                                         after_greeting16("high_surrogate_then_high_pair", u"\xD83D\xD83D\xDE00 you"),
+                                         after_greeting16("high_surrogate_at_the_end", u"\xDBFF"),
+                                         after_greeting16("odd_byte_at_the_end", u"", "x"),
+                                         after_greeting16("high_surrogate_and_odd_byte_at_the_end", u"\xD83D", "\x00"),
+                                         invalid_utf16_case{"first_unit",
+                                                            u"\xDC00"
+                                                            u"friend",
+                                                            {},
+                                                            2,
+                                                            "\n"},
+                                         invalid_utf16_case{"only_a_mark_and_a_byte", u"", "\xDC", 2, "\n"},
+                                         invalid_utf16_case{"inside_a_word", u"friend\xDE00ly", {}, 14, "fellow\n"},
+                                         invalid_utf16_case{"pair_broken_by_the_first_read",
+                                                            std::u16string(16382, u'a') + u"\xD83D"
+                                                                                          u"x friend",
+                                                            {},
+                                                            32766,
+                                                            std::string(16382, 'a') + "\n"}));
 
 TEST(Hostile, InvalidUtf16InAFileNamesItInEitherMode) {
     temp_dir dir;
@@ -333,7 +349,9 @@ TEST(Hostile, InvalidUtf8AcrossTheFirstMebibyteOfAFile) {
     // read before it can tell.
     temp_dir dir;
     const std::string letters(mib - 1, 'a');
-    const std::string path = dir.file("cut.txt", letters + "\xE6\xBC" "x friend");
+    const std::string path = dir.file("cut.txt", letters +
+                                                     "\xE6\xBC"
+                                                     "x friend");
     run_options options;
     options.args = {path};
     const result r = run(options);
@@ -375,14 +393,21 @@ TEST(Hostile, CharacterCutBetweenFiles) {
         // A file that starts with a UTF-16 byte order mark is UTF-16 from
         // its first character: it neither completes a UTF-8 character nor
         // leaves one of its own to the next file.
-        {"utf8_broken_by_a_utf16_file", {"Hello \xE6\xBC", "\xFF\xFE" "f\0"sv}, "0", 6, "Hail\n"},
+        {"utf8_broken_by_a_utf16_file",
+         {"Hello \xE6\xBC",
+          "\xFF\xFE"
+          "f\0"sv},
+         "0",
+         6,
+         "Hail\n"},
         {"word_from_utf16_into_utf8", {"Hello ", "\xFE\xFF\0f\0r"sv, "iend"}, {}, 0, "Hail fellow\n"},
         {"utf16_cut_by_its_end", {"\xFF\xFEh\0i"sv, "\0"sv}, "0", 4, "h\n", "UTF-16"},
     };
     for (const auto& c : cases) {
         temp_dir dir;
         run_options options;
-        for (std::size_t i = 0; i < c.parts.size(); ++i) options.args.push_back(dir.file(std::to_string(i), c.parts[i]));
+        for (std::size_t i = 0; i < c.parts.size(); ++i)
+            options.args.push_back(dir.file(std::to_string(i), c.parts[i]));
         const result r = run(options);
         EXPECT_EQ(r.out, c.out) << c.name;
         if (c.bad_part.empty()) {

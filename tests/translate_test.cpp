@@ -35,7 +35,7 @@ TEST_P(WorkedExample, RendersExactly) {
     EXPECT_EQ(quillthorn::detail::reference_translate(e.input), e.output);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, WorkedExample, testing::Values(
+const example worked_examples[] = {
     example{"Hello, my friend! How are you?", "Hail, my fellow! How art thou?"},
     example{"this is your house", "thbe be thour dwelling"},
     example{"young", "thoung"},
@@ -91,28 +91,32 @@ INSTANTIATE_TEST_SUITE_P(Examples, WorkedExample, testing::Values(
     example{"2can't", "2canst not"},
     example{"can't2", "canst not2"},
     example{"\u00e9can't", "\u00e9canst not"},
-    example{"(can't)", "canst nayt"}));
+    example{"(can't)", "canst nayt"},
+};
+INSTANTIATE_TEST_SUITE_P(Examples, WorkedExample, testing::ValuesIn(worked_examples));
 
 // The word pass's Unicode readings: which characters make words, and how case
 // is restored.
-INSTANTIATE_TEST_SUITE_P(Unicode, WorkedExample, testing::Values(
+const example unicode_examples[] = {
     example{"\u00b2 \u00bd \u216b \u0663 \u6f22", "\u00b2 \u00bd \u216b \u0663 \u6f22"},  // ² ½ Ⅻ ٣ 漢
-    example{"x\u00b2y", "x\u00b2y"},                    // a numeric character keeps the token unchanged
+    example{"x\u00b2y", "x\u00b2y"},                                  // a numeric character keeps the token unchanged
     example{"\u039f\u0394\u039f\u03a3", "\u039f\u0394\u039f\u03a3"},  // ΟΔΟΣ: upper-cased, comes back upper
     example{"\u039f\u03b4\u03bf\u03a3", "\u03bf\u03b4\u03bf\u03c2"},  // ΟδοΣ: neither title nor upper; final sigma
-    example{"o\u0394o\u03a3", "o\u03b4o\u03c2"},        // neither title nor upper: lowered, Final_Sigma
-    example{"\u00dfig", "\u00dfig"},                   // ßig: lower case, unchanged
-    example{"\u0130stanbul", "I\u0307stanbul"},         // İ lowers to i + U+0307, then titles back to I + U+0307
-    example{"\u01c6emal", "\u01c6emal"},                // ǆemal stays lower
-    example{"\u01c5emal", "\u01c5emal"},                // ǅ is title case: a title-cased word
-    example{"\u01c4EMAL", "\u01c4EMAL"},                // Ǆ upper
-    example{"\u00aa", "\u00aa"},                        // ª counts as lower case
-    example{"DAR\u212a", "MURKY"},                     // the Kelvin sign lowers to k: found in the table
+    example{"o\u0394o\u03a3", "o\u03b4o\u03c2"},                      // neither title nor upper: lowered, Final_Sigma
+    example{"\u00dfig", "\u00dfig"},                                  // ßig: lower case, unchanged
+    example{"\u0130stanbul", "I\u0307stanbul"},  // İ lowers to i + U+0307, then titles back to I + U+0307
+    example{"\u01c6emal", "\u01c6emal"},         // ǆemal stays lower
+    example{"\u01c5emal", "\u01c5emal"},         // ǅ is title case: a title-cased word
+    example{"\u01c4EMAL", "\u01c4EMAL"},         // Ǆ upper
+    example{"\u00aa", "\u00aa"},                 // ª counts as lower case
+    example{"DAR\u212a", "MURKY"},               // the Kelvin sign lowers to k: found in the table
     example{"\u212aNOWLEDGE", "LEARNING"},
-    example{"HELLO\u00aa", "hello\u00aa"},              // ª is lower case: not upper-cased, and no row
+    example{"HELLO\u00aa", "hello\u00aa"},  // ª is lower case: not upper-cased, and no row
     example{"\u00c9COLE \u00c9cole", "\u00c9COLE \u00c9cole"},
-    example{"\u6f22Hello", "\u6f22hello"},              // title-cased (H follows an uncased letter); 漢 titles to itself
-    example{"\u3002hello\u3000you", "hail thou"}));     // ideographic full stop and space separate
+    example{"\u6f22Hello", "\u6f22hello"},         // title-cased (H follows an uncased letter); 漢 titles to itself
+    example{"\u3002hello\u3000you", "hail thou"},  // ideographic full stop and space separate
+};
+INSTANTIATE_TEST_SUITE_P(Unicode, WorkedExample, testing::ValuesIn(unicode_examples));
 
 // The case rule's three patterns, fed a byte or a character at a time.
 TEST(CasePattern, TellsTitleUpperAndOtherWords) {
@@ -121,13 +125,23 @@ TEST(CasePattern, TellsTitleUpperAndOtherWords) {
         std::string_view word;
         word_case pattern;
     } cases[] = {
-        {"Hello", word_case::title}, {"I", word_case::title},      {"HELLO", word_case::upper},
-        {"HeLLo", word_case::other}, {"hello", word_case::other},  {"hELLO", word_case::other},
-        {"", word_case::other},      {"42", word_case::other},     {"R2D2", word_case::title},  // each capital follows an uncased character
-        {"A2b", word_case::other},   {"\u01c5emal", word_case::title},  // ǅ is title case
-        {"\u01c4EMAL", word_case::upper},  {"\u6f22Hello", word_case::title},  // H follows an uncased letter
-        {"\u00aa", word_case::other},      {"HELLO\u00aa", word_case::other},  // ª is lower case
-        {"\u039f\u0394\u039f\u03a3", word_case::upper}, {"\u039f\u03b4\u03bf\u03a3", word_case::other},
+        {"Hello", word_case::title},
+        {"I", word_case::title},
+        {"HELLO", word_case::upper},
+        {"HeLLo", word_case::other},
+        {"hello", word_case::other},
+        {"hELLO", word_case::other},
+        {"", word_case::other},
+        {"42", word_case::other},
+        {"R2D2", word_case::title},  // each capital follows an uncased character
+        {"A2b", word_case::other},
+        {"\u01c5emal", word_case::title},  // ǅ is title case
+        {"\u01c4EMAL", word_case::upper},
+        {"\u6f22Hello", word_case::title},  // H follows an uncased letter
+        {"\u00aa", word_case::other},
+        {"HELLO\u00aa", word_case::other},  // ª is lower case
+        {"\u039f\u0394\u039f\u03a3", word_case::upper},
+        {"\u039f\u03b4\u03bf\u03a3", word_case::other},
     };
     for (const auto& c : cases) {
         quillthorn::detail::case_pattern by_char;
@@ -204,9 +218,11 @@ TEST(TranslateWord, AsciiShortcutAgreesWithTheGeneralForm) {
 
 TEST(Unicode, WordCharacters) {
     using quillthorn::unicode::is_word_char;
-    for (char32_t c : {U'a', U'Z', U'0', U'_', U'\u00b2', U'\u00bd', U'\u216b', U'\u0663', U'\u6f22', U'\u00aa', U'\u02b0'})
+    for (char32_t c :
+         {U'a', U'Z', U'0', U'_', U'\u00b2', U'\u00bd', U'\u216b', U'\u0663', U'\u6f22', U'\u00aa', U'\u02b0'})
         EXPECT_TRUE(is_word_char(c)) << static_cast<unsigned>(c);
-    for (char32_t c : {U' ', U'\'', U'-', U'\u0301', U'\u2019', U'\u203f', U'\u3000', U'\u00a0', quillthorn::unicode::invalid_char})
+    for (char32_t c :
+         {U' ', U'\'', U'-', U'\u0301', U'\u2019', U'\u203f', U'\u3000', U'\u00a0', quillthorn::unicode::invalid_char})
         EXPECT_FALSE(is_word_char(c)) << static_cast<unsigned>(c);
 }
 
@@ -217,16 +233,18 @@ TEST(InvalidUtf8, IsDroppedLikeASymbol) {
         std::string_view input;
         std::string_view output;
     } cases[] = {
-        {"hello\xFFworld", "hail world"},            // never a UTF-8 byte
-        {"hello\xC0\xAFworld", "hail world"},        // overlong slash
-        {"you\xED\xA0\x80you", "thou thou"},         // encoded surrogate
-        {"you\xE6\xBC", "thou"},                      // truncated at the end
-        {"\xE6\xBCyou", "thou"},                      // truncated before ASCII
-        {"you\xF4\x90\x80\x80", "thou"},             // past U+10FFFF
-        {"\x80\x80you\xBF", "thou"},                 // stray continuation bytes
-        {"can't\xFF", "canst nayt"},                 // not a word character: the contraction is whole
-        {"\xFF" "can't", "canst nayt"},
-        {std::string_view("a\0b", 3), "a b"},         // NUL is a symbol like any other
+        {"hello\xFFworld", "hail world"},      // never a UTF-8 byte
+        {"hello\xC0\xAFworld", "hail world"},  // overlong slash
+        {"you\xED\xA0\x80you", "thou thou"},   // encoded surrogate
+        {"you\xE6\xBC", "thou"},               // truncated at the end
+        {"\xE6\xBCyou", "thou"},               // truncated before ASCII
+        {"you\xF4\x90\x80\x80", "thou"},       // past U+10FFFF
+        {"\x80\x80you\xBF", "thou"},           // stray continuation bytes
+        {"can't\xFF", "canst nayt"},           // not a word character: the contraction is whole
+        {"\xFF"
+         "can't",
+         "canst nayt"},
+        {std::string_view("a\0b", 3), "a b"},  // NUL is a symbol like any other
     };
     for (const auto& c : cases) {
         const std::string out = translate_to_early_modern_english(c.input);
@@ -240,8 +258,9 @@ TEST(InvalidUtf8, IsDroppedLikeASymbol) {
 // character, on bytes of every kind with many outside ASCII.
 TEST(InvalidUtf8, IsFoundWhereDecodingFirstFails) {
     std::mt19937 random(9);
-    const std::vector<std::string> pieces = {"a", " ", "\u00e9", "\u6f22", "\U0001F600", "\xC3", "\x80", "\xED\xA0\x80",
-                                             "\xF4\x90\x80\x80", "\xE6\xBC", "\xC0\xAF", "\xFF"};
+    const std::vector<std::string> pieces = {"a",        " ",    "\u00e9",       "\u6f22",           "\U0001F600",
+                                             "\xC3",     "\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE6\xBC",
+                                             "\xC0\xAF", "\xFF"};
     for (int round = 0; round < 5000; ++round) {
         std::string text;
         const std::size_t parts = random() % 40;
@@ -271,17 +290,17 @@ TEST(InvalidUtf8, IncompleteTailIsOnlyACutCharacter) {
         std::size_t pos;
         bool incomplete;
     } cases[] = {
-        {"ab\xC3", 2, true},                      // two-byte character, first byte
-        {"ab\xE6\xBC", 2, true},                  // three-byte character, two bytes
-        {"\xF0\x9F\x98", 0, true},                // four-byte character, three bytes
-        {"ab\xFF", 2, false},                      // never a UTF-8 byte
-        {"ab\xE6x", 2, false},                     // broken before the end
-        {"\xE6\xBC\xA2", 0, false},                // whole
-        {"\xED\xA0", 0, false},                    // a surrogate can never be completed
-        {"\xF4\x90", 0, false},                    // nor anything past U+10FFFF
-        {"\xC0", 0, false},                        // nor an overlong form
-        {"ab", 1, false},                          // ASCII
-        {"ab", 2, false},                          // at the end
+        {"ab\xC3", 2, true},         // two-byte character, first byte
+        {"ab\xE6\xBC", 2, true},     // three-byte character, two bytes
+        {"\xF0\x9F\x98", 0, true},   // four-byte character, three bytes
+        {"ab\xFF", 2, false},        // never a UTF-8 byte
+        {"ab\xE6x", 2, false},       // broken before the end
+        {"\xE6\xBC\xA2", 0, false},  // whole
+        {"\xED\xA0", 0, false},      // a surrogate can never be completed
+        {"\xF4\x90", 0, false},      // nor anything past U+10FFFF
+        {"\xC0", 0, false},          // nor an overlong form
+        {"ab", 1, false},            // ASCII
+        {"ab", 2, false},            // at the end
     };
     for (const auto& c : cases)
         EXPECT_EQ(quillthorn::is_incomplete_tail(c.text, c.pos), c.incomplete) << testing::PrintToString(c.text);

@@ -68,9 +68,10 @@ TEST(TranslationDict, HasDistinctKeysOfEachKind) {
     EXPECT_EQ(phrase_rows, 42);
     EXPECT_EQ(questions, 14);
     EXPECT_EQ(identity, 8);
-    const int two_word_capitalised = static_cast<int>(std::count_if(translation_dict.begin(), translation_dict.end(), [](const auto& row) {
-        return is_capitalised_word(row.key) && std::count(row.value.begin(), row.value.end(), ' ') == 1;
-    }));
+    const int two_word_capitalised =
+        static_cast<int>(std::count_if(translation_dict.begin(), translation_dict.end(), [](const auto& row) {
+            return is_capitalised_word(row.key) && std::count(row.value.begin(), row.value.end(), ' ') == 1;
+        }));
     EXPECT_EQ(two_word_capitalised, 4);
 }
 
@@ -114,10 +115,11 @@ TEST(TranslationDict, LookupAgreesWithAScanOfTheRows) {
 
 TEST(TranslationDict, KeepsTheRowOrderThatRenderingsDependOn) {
     const std::pair<const char*, const char*> earlier_later[] = {
-        {"you", "your"}, {"you", "thank you"}, {"you", "young"}, {"man", "woman"},
+        {"you", "your"}, {"you", "thank you"},     {"you", "young"},     {"man", "woman"},
         {"old", "cold"}, {"correct", "incorrect"}, {"right", "correct"}, {"wrong", "false"},
     };
-    for (const auto& [earlier, later] : earlier_later) EXPECT_LT(row_of(earlier), row_of(later)) << earlier << " " << later;
+    for (const auto& [earlier, later] : earlier_later)
+        EXPECT_LT(row_of(earlier), row_of(later)) << earlier << " " << later;
     EXPECT_EQ(row_of("you"), 1);
     EXPECT_EQ(row_of("Maybe"), 148);
     EXPECT_EQ(row_of("maybe"), 194);
@@ -131,11 +133,11 @@ TEST(TranslationDict, KeepsTheRowOrderThatRenderingsDependOn) {
 // chain in the word pass, and holds no key of a later row, so the phrase pass
 // never rewrites a value we chose.
 TEST(TranslationDict, OurValuesStayOutOfThePassesWay) {
-    const std::set<int> given_rows = {
-        1,   2,   3,   4,   5,   6,   7,   8,   11,  12,  13,  17,  27,  28,  33,  34,  35,  38,  39,  54,
-        58,  59,  65,  69,  78,  113, 114, 115, 116, 117, 118, 119, 120, 121, 124, 129, 130, 138, 148, 155,
-        158, 161, 162, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180, 181, 182, 183,
-        184, 185, 186, 187, 188, 189, 190, 191, 193, 194, 208, 229, 230, 231, 262, 263, 297};
+    const std::set<int> given_rows = {1,   2,   3,   4,   5,   6,   7,   8,   11,  12,  13,  17,  27,  28,  33,  34,
+                                      35,  38,  39,  54,  58,  59,  65,  69,  78,  113, 114, 115, 116, 117, 118, 119,
+                                      120, 121, 124, 129, 130, 138, 148, 155, 158, 161, 162, 167, 168, 169, 170, 171,
+                                      172, 173, 174, 175, 176, 177, 178, 179, 180, 181, 182, 183, 184, 185, 186, 187,
+                                      188, 189, 190, 191, 193, 194, 208, 229, 230, 231, 262, 263, 297};
     EXPECT_EQ(given_rows.size(), 77u);
     for (std::size_t i = 0; i < translation_dict.size(); ++i) {
         if (given_rows.count(static_cast<int>(i) + 1) != 0) continue;

@@ -46,7 +46,7 @@ TEST(RenderedWordCache, FindsWhatWasKeptAndNothingElse) {
         key_parts parts;
     } rows[] = {
         {"you", "thou", you},
-        {"thank", "thank", thank},                                 // the rendering is the word
+        {"thank", "thank", thank},  // the rendering is the word
         {"young", "thoung", {}},
         {"sixteen bytes ok", "sixteen bytes ok", {}},              // the longest short word, kept as its own rendering
         {"sixteen bytes!!!", "a value past eleven bytes", thank},  // in the arena
@@ -54,8 +54,8 @@ TEST(RenderedWordCache, FindsWhatWasKeptAndNothingElse) {
         {"a much longer key than sixteen", "", {}},
         {"a much longer key than sixteen, again", "a much longer key than sixteen, again", you},
         {"elevenbytes", "elevenbytes", {}},
-        {"twelve bytes", "abcdefghijk", {}},                       // an eleven-byte rendering
-        {"everything", "all tsalutationsngs", {}},                 // past what a slot holds
+        {"twelve bytes", "abcdefghijk", {}},        // an eleven-byte rendering
+        {"everything", "all tsalutationsngs", {}},  // past what a slot holds
     };
     rendered_word_cache cache(1 << 20);
     EXPECT_EQ(find(cache, "you"), nullptr);
@@ -77,7 +77,8 @@ TEST(RenderedWordCache, FindsWhatWasKeptAndNothingElse) {
     }
     EXPECT_TRUE(rendered_word_cache::in_slot(*find(cache, "you")));
     EXPECT_FALSE(rendered_word_cache::in_slot(*find(cache, "everything")));
-    for (std::string_view absent : {"yo!", "y", "youn", "sixteen bytes o", "seventeen bytes!?", "a much longer key than sixteeN"})
+    for (std::string_view absent :
+         {"yo!", "y", "youn", "sixteen bytes o", "seventeen bytes!?", "a much longer key than sixteeN"})
         EXPECT_EQ(find(cache, absent), nullptr) << absent;
 }
 

@@ -65,18 +65,15 @@ QWidget* column_widget = nullptr;
 // Scrolls the column so that all of `widget` is in view, together with the
 // label that names it where both fit. (QScrollArea::ensureWidgetVisible would
 // show only a text area's cursor.)
-void scroll_into_view(QScrollArea* view, const QWidget* widget)
-{
+void scroll_into_view(QScrollArea* view, const QWidget* widget) {
     const auto rect_in_column = [](const QWidget* shown) {
         return QRect(shown->mapTo(column_widget, QPoint(0, 0)), shown->size());
     };
     QRect rect = rect_in_column(widget);
     for (const QLabel* label : column_widget->findChildren<QLabel*>()) {
-        if (label->buddy() != widget)
-            continue;
+        if (label->buddy() != widget) continue;
         const QRect with_label = rect.united(rect_in_column(label));
-        if (with_label.height() <= view->viewport()->height())
-            rect = with_label;
+        if (with_label.height() <= view->viewport()->height()) rect = with_label;
     }
     view->ensureVisible(rect.left() + rect.width() / 2, rect.top() + rect.height() / 2, (rect.width() + 1) / 2,
                         (rect.height() + 1) / 2);
@@ -87,13 +84,10 @@ void scroll_into_view(QScrollArea* view, const QWidget* widget)
 // where the window is narrower or shorter than the area, the column follows
 // the caret sideways and down as the area follows it down. A caret that the
 // area itself has scrolled out of its own view is let be.
-void keep_caret_in_view(QScrollArea* view, text_area* area)
-{
-    if (!area->hasFocus())
-        return;
+void keep_caret_in_view(QScrollArea* view, text_area* area) {
+    if (!area->hasFocus()) return;
     const QRect caret = area->cursorRect();
-    if (!area->viewport()->rect().intersects(caret))
-        return;
+    if (!area->viewport()->rect().intersects(caret)) return;
     const QRect in_column(area->viewport()->mapTo(column_widget, caret.topLeft()), caret.size());
     const QFontMetrics metrics(area->font());
     view->ensureVisible(in_column.center().x(), in_column.center().y(),
@@ -103,8 +97,7 @@ void keep_caret_in_view(QScrollArea* view, text_area* area)
 
 // Keeps the caret of `area` in view as it moves, as the text changes under
 // it, and as the area scrolls to follow it.
-void follow_caret(QScrollArea* view, text_area* area)
-{
+void follow_caret(QScrollArea* view, text_area* area) {
     const auto follow = [view, area] { keep_caret_in_view(view, area); };
     QObject::connect(area, &QPlainTextEdit::cursorPositionChanged, view, follow);
     QObject::connect(area, &QPlainTextEdit::textChanged, view, follow);
@@ -113,16 +106,14 @@ void follow_caret(QScrollArea* view, text_area* area)
 
 // Stacks `widget` under the widgets already placed, centred at its own size,
 // with `margin` pixels of empty space above and below it.
-void place(QWidget* widget, int margin)
-{
+void place(QWidget* widget, int margin) {
     auto* column = static_cast<QBoxLayout*>(column_widget->layout());
     column->addSpacing(margin);
     column->addWidget(widget, 0, Qt::AlignHCenter);
     column->addSpacing(margin);
 }
 
-QLabel* make_label(const QString& text)
-{
+QLabel* make_label(const QString& text) {
     auto* label = new QLabel(text, column_widget);
     label->setFont(QFont(QStringLiteral("Arial"), 14, QFont::Bold));
     QPalette palette = label->palette();
@@ -144,8 +135,7 @@ QLabel* make_label(const QString& text)
 // whole column fit the window's initial 600 pixels.
 //
 // Tab moves the focus on rather than typing a tab; a pasted tab is kept.
-text_area* make_text_area(const QString& name)
-{
+text_area* make_text_area(const QString& name) {
     constexpr int line = 1;
     constexpr int padding = 1;
     constexpr int padding_left = 4;
@@ -153,18 +143,17 @@ text_area* make_text_area(const QString& name)
     area->setAccessibleName(name);
     area->setFont(QFont(QStringLiteral("Arial"), 12));
     area->setTabChangesFocus(true);
-    area->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { border: %1px solid %2;"
-                       " padding: %3px %3px %3px %4px; }"
-                       " QPlainTextEdit:focus { border: %5px solid %6; padding: %7px %7px %7px %8px; }")
-            .arg(line)
-            .arg(frame_colour.name())
-            .arg(padding)
-            .arg(padding_left)
-            .arg(line + 1)
-            .arg(focused_frame_colour.name())
-            .arg(padding - 1)
-            .arg(padding_left - 1));
+    area->setStyleSheet(QStringLiteral("QPlainTextEdit { border: %1px solid %2;"
+                                       " padding: %3px %3px %3px %4px; }"
+                                       " QPlainTextEdit:focus { border: %5px solid %6; padding: %7px %7px %7px %8px; }")
+                            .arg(line)
+                            .arg(frame_colour.name())
+                            .arg(padding)
+                            .arg(padding_left)
+                            .arg(line + 1)
+                            .arg(focused_frame_colour.name())
+                            .arg(padding - 1)
+                            .arg(padding_left - 1));
     // The padding shows the area's own background, the colour behind the
     // text, not the window's.
     area->setBackgroundRole(QPalette::Base);
@@ -175,8 +164,8 @@ text_area* make_text_area(const QString& name)
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const QFontMetrics metrics(area->font());
-    area->setFixedSize(60 * metrics.horizontalAdvance(QLatin1Char('0')) + 2 * line + padding + padding_left
-                           + area->verticalScrollBar()->sizeHint().width(),
+    area->setFixedSize(60 * metrics.horizontalAdvance(QLatin1Char('0')) + 2 * line + padding + padding_left +
+                           area->verticalScrollBar()->sizeHint().width(),
                        10 * metrics.lineSpacing() + 2 * (line + padding));
     // The margin above is a change of the document's format, and so a step in
     // its history: a new area has nothing to undo.
@@ -190,8 +179,7 @@ text_area* make_text_area(const QString& name)
 // out); a press darkens the fill. Return and Enter press a focused
 // button as Space does (auto-default), which is the toolkit's own behaviour
 // for focused buttons, not a shortcut.
-QPushButton* make_button(const QString& text, const QColor& colour, void (*action)())
-{
+QPushButton* make_button(const QString& text, const QColor& colour, void (*action)()) {
     auto* button = new QPushButton(text, column_widget);
     button->setFont(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
     button->setAutoDefault(true);
@@ -206,8 +194,7 @@ QPushButton* make_button(const QString& text, const QColor& colour, void (*actio
 
 // The program's icon in every size drawn for it, so that a window manager or
 // a taskbar takes the one it shows rather than a scaled one.
-QIcon window_icon()
-{
+QIcon window_icon() {
     QIcon icon;
     for (const int size : {16, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/quillthorn/icons/quillthorn-%1.png").arg(size), QSize(size, size));
@@ -218,10 +205,8 @@ QIcon window_icon()
 // takes the focus: "Early Modern English text: 30 characters". The focus
 // stays on the button that was pressed, so without this the change would go
 // unheard.
-void announce_contents(std::initializer_list<text_area*> areas)
-{
-    if (!QAccessible::isActive())
-        return;
+void announce_contents(std::initializer_list<text_area*> areas) {
+    if (!QAccessible::isActive()) return;
     QStringList contents;
     for (text_area* area : areas) {
         const QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(area);
@@ -232,8 +217,7 @@ void announce_contents(std::initializer_list<text_area*> areas)
 
 }  // namespace
 
-std::string utf8_of(QStringView text)
-{
+std::string utf8_of(QStringView text) {
     // The length first, so that the string is made once at its size; then
     // the toolkit's own conversion, a piece at a time, never cutting a
     // surrogate pair.
@@ -257,8 +241,7 @@ std::string utf8_of(QStringView text)
     constexpr qsizetype piece = 64 * 1024;
     for (qsizetype from = 0; from < text.size();) {
         qsizetype to = std::min(text.size(), from + piece);
-        if (to < text.size() && text[to - 1].isHighSurrogate() && text[to].isLowSurrogate())
-            --to;
+        if (to < text.size() && text[to - 1].isHighSurrogate() && text[to].isLowSurrogate()) --to;
         const QByteArray part = text.sliced(from, to - from).toUtf8();
         utf8.append(part.constData(), static_cast<std::size_t>(part.size()));
         from = to;
@@ -266,16 +249,14 @@ std::string utf8_of(QStringView text)
     return utf8;
 }
 
-QString trim_white_space(QString text)
-{
+QString trim_white_space(QString text) {
     // QChar::isSpace holds for exactly the code points with the Unicode
     // White_Space property. Trimmed in place when the caller gives the text
     // away, as the actions do.
     return std::move(text).trimmed();
 }
 
-void build_main_window()
-{
+void build_main_window() {
     install_text_area_accessibility();
     root = new QWidget;
     install_window_accessibility(*root);
@@ -334,19 +315,16 @@ void build_main_window()
     // Whatever moves the focus (Tab, a click, a screen reader), the focused
     // widget is scrolled into view, and a text area's caret with it.
     QObject::connect(qApp, &QApplication::focusChanged, view, [view](QWidget*, QWidget* now) {
-        if (now == nullptr || column_widget == nullptr || !column_widget->isAncestorOf(now))
-            return;
+        if (now == nullptr || column_widget == nullptr || !column_widget->isAncestorOf(now)) return;
         scroll_into_view(view, now);
-        if (auto* area = qobject_cast<text_area*>(now))
-            keep_caret_in_view(view, area);
+        if (auto* area = qobject_cast<text_area*>(now)) keep_caret_in_view(view, area);
     });
     follow_caret(view, input_text_area);
     follow_caret(view, output_text_area);
     input_text_area->setFocus();
 }
 
-void destroy_main_window()
-{
+void destroy_main_window() {
     // First, so that focus changes while the widgets go scroll nothing.
     column_widget = nullptr;
     delete root;
@@ -360,8 +338,7 @@ void destroy_main_window()
     copy_button = nullptr;
 }
 
-void on_translate_click()
-{
+void on_translate_click() {
     // Each copy of a long text is let go as soon as the next exists, so that
     // no more than two are held at once beside the two areas' own.
     std::string input;
@@ -382,15 +359,13 @@ void on_translate_click()
     announce_contents({output_text_area});
 }
 
-void clear_text()
-{
+void clear_text() {
     replace_text(*input_text_area, QString());
     replace_text(*output_text_area, QString());
     announce_contents({input_text_area, output_text_area});
 }
 
-void copy_to_clipboard()
-{
+void copy_to_clipboard() {
     const QString output = trim_white_space(text_of(*output_text_area));
     if (output.isEmpty()) {
         QMessageBox::information(root, QStringLiteral("Info"), QStringLiteral("Nothing to copy."));

@@ -8,8 +8,7 @@
 
 namespace quillthorn {
 
-void keep_freed_memory()
-{
+void keep_freed_memory() {
 #if defined(__GLIBC__)
     // glibc gives each buffer of 32 MiB or more (16 MiB of text, in UTF-16)
     // pages of its own and returns them on free, so the next such buffer

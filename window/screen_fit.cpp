@@ -30,8 +30,7 @@ namespace {
 // draws them, they are part of the frame: on Windows the margins are those
 // of the window's whole rectangle as Windows gives it, in the screen's pixels
 // turned into Qt's, rounded up.
-QMargins frame_margins(const QWindow& shown)
-{
+QMargins frame_margins(const QWindow& shown) {
 #ifdef Q_OS_WIN
     const auto handle = reinterpret_cast<HWND>(shown.winId());
     RECT outer{};
@@ -56,16 +55,14 @@ constexpr int panel_room = 48;
 // Whether the system leaves the panels of `screen` unknown. A Wayland
 // compositor tells a client nothing of them: its available area is the whole
 // screen.
-bool panels_unknown(const QScreen& screen)
-{
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"))
-           && screen.availableGeometry() == screen.geometry();
+bool panels_unknown(const QScreen& screen) {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+           screen.availableGeometry() == screen.geometry();
 }
 
 // The most of `screen` that a window may take, frame included: its available
 // area, less room for a panel on either side where that area is unknown.
-QSize room_on(const QScreen& screen)
-{
+QSize room_on(const QScreen& screen) {
     const QSize available = screen.availableGeometry().size();
     return panels_unknown(screen) ? available.shrunkBy(QMargins(0, 0, panel_room, panel_room)) : available;
 }
@@ -73,31 +70,25 @@ QSize room_on(const QScreen& screen)
 // Where the panels of its screen are unknown, makes `window`, frame included,
 // no larger than room_on gives (the compositor places it, so it is not
 // moved).
-void leave_room_for_a_panel(QWidget& window)
-{
+void leave_room_for_a_panel(QWidget& window) {
     const QWindow* shown = window.windowHandle();
     const QScreen* screen = window.screen();
-    if (shown == nullptr || screen == nullptr || !panels_unknown(*screen))
-        return;
+    if (shown == nullptr || screen == nullptr || !panels_unknown(*screen)) return;
     const QSize room = room_on(*screen).shrunkBy(frame_margins(*shown));
     const QSize size = window.size().boundedTo(room).expandedTo(QSize(1, 1));
-    if (size != window.size())
-        window.resize(size);
+    if (size != window.size()) window.resize(size);
 }
 
 // Makes `window` no larger, frame included, than the available area of its
 // screen, and moves its frame inside that area.
-void fit_frame(QWidget& window)
-{
+void fit_frame(QWidget& window) {
     const QWindow* shown = window.windowHandle();
     const QScreen* screen = window.screen();
-    if (shown == nullptr || screen == nullptr)
-        return;
+    if (shown == nullptr || screen == nullptr) return;
     const QRect available = screen->availableGeometry();
     const QMargins margins = frame_margins(*shown);
     const QRect frame = shown->geometry().marginsAdded(margins);
-    if (available.contains(frame))
-        return;
+    if (available.contains(frame)) return;
     const QSize size = window.size().boundedTo(available.size().shrunkBy(margins)).expandedTo(QSize(1, 1));
     window.resize(size);
     const QSize frame_size = size.grownBy(margins);
@@ -118,8 +109,7 @@ public:
     explicit frame_fit(QWidget& fitted) : QObject(&fitted), window(fitted) { window.installEventFilter(this); }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         QWindow* shown = window.windowHandle();
         if (watched == &window && event->type() == QEvent::Show && shown != nullptr) {
             shown->installEventFilter(this);
@@ -139,8 +129,7 @@ private:
 
 }  // namespace
 
-void fit_to_screen(QWidget& window, QSize wanted)
-{
+void fit_to_screen(QWidget& window, QSize wanted) {
     const QScreen* screen = window.screen();
     window.resize(screen == nullptr ? wanted : wanted.boundedTo(room_on(*screen)));
     new frame_fit(window);

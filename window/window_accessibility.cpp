@@ -18,11 +18,9 @@ public:
     QString text;
 };
 
-notice* notice_of(const QWidget& window)
-{
+notice* notice_of(const QWidget& window) {
     for (QObject* child : window.children()) {
-        if (auto* found = dynamic_cast<notice*>(child))
-            return found;
+        if (auto* found = dynamic_cast<notice*>(child)) return found;
     }
     return nullptr;
 }
@@ -38,16 +36,14 @@ public:
     QAccessibleInterface* child(int /*index*/) const override { return nullptr; }
     int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
 
-    QString text(QAccessible::Text type) const override
-    {
+    QString text(QAccessible::Text type) const override {
         const auto* own = static_cast<const notice*>(object());
         return type == QAccessible::Name && own != nullptr ? own->text : QString();
     }
 
     QAccessible::Role role() const override { return QAccessible::Notification; }
 
-    QAccessible::State state() const override
-    {
+    QAccessible::State state() const override {
         QAccessible::State state;
         state.invisible = true;
         return state;
@@ -62,15 +58,13 @@ public:
 
     int childCount() const override { return QAccessibleWidget::childCount() + (own_notice() != nullptr ? 1 : 0); }
 
-    QAccessibleInterface* child(int index) const override
-    {
+    QAccessibleInterface* child(int index) const override {
         if (index == QAccessibleWidget::childCount() && own_notice() != nullptr)
             return QAccessible::queryAccessibleInterface(own_notice());
         return QAccessibleWidget::child(index);
     }
 
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
+    int indexOfChild(const QAccessibleInterface* child) const override {
         if (child != nullptr && child->object() != nullptr && child->object() == own_notice())
             return QAccessibleWidget::childCount();
         return QAccessibleWidget::indexOfChild(child);
@@ -80,31 +74,24 @@ private:
     notice* own_notice() const { return notice_of(*widget()); }
 };
 
-QAccessibleInterface* window_interface(const QString& /*class_name*/, QObject* object)
-{
-    if (auto* own = dynamic_cast<notice*>(object))
-        return new accessible_notice(own);
+QAccessibleInterface* window_interface(const QString& /*class_name*/, QObject* object) {
+    if (auto* own = dynamic_cast<notice*>(object)) return new accessible_notice(own);
     auto* widget = qobject_cast<QWidget*>(object);
-    if (widget != nullptr && widget->isWindow() && notice_of(*widget) != nullptr)
-        return new accessible_window(widget);
+    if (widget != nullptr && widget->isWindow() && notice_of(*widget) != nullptr) return new accessible_window(widget);
     return nullptr;
 }
 
 }  // namespace
 
-void install_window_accessibility(QWidget& window)
-{
+void install_window_accessibility(QWidget& window) {
     static const bool installed = (QAccessible::installFactory(window_interface), true);
     Q_UNUSED(installed);
-    if (notice_of(window) == nullptr)
-        new notice(&window);
+    if (notice_of(window) == nullptr) new notice(&window);
 }
 
-void announce(QWidget& window, const QString& text)
-{
+void announce(QWidget& window, const QString& text) {
     notice* own = notice_of(window);
-    if (own == nullptr || !QAccessible::isActive())
-        return;
+    if (own == nullptr || !QAccessible::isActive()) return;
     own->text = text;
     // Shown anew each time, so that the same text twice is heard twice.
     QAccessibleEvent shown(own, QAccessible::ObjectShow);

@@ -38,31 +38,26 @@ namespace {
 int runs = 5;
 constexpr qsizetype mebibyte = 1024 * 1024;
 
-double elapsed_ms(const std::function<void()>& work)
-{
+double elapsed_ms(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-double median(std::vector<double> times)
-{
+double median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
 
 // Lets the window handle what the action left to do, then paints `areas` at
 // once rather than on the next pass of the event loop.
-void paint(std::initializer_list<QPlainTextEdit*> areas)
-{
+void paint(std::initializer_list<QPlainTextEdit*> areas) {
     QApplication::processEvents();
-    for (QPlainTextEdit* area : areas)
-        area->viewport()->repaint();
+    for (QPlainTextEdit* area : areas) area->viewport()->repaint();
     QApplication::processEvents();
 }
 
-QString english_text(const char* path)
-{
+QString english_text(const char* path) {
     QString text;
     if (path != nullptr) {
         QFile file(QString::fromLocal8Bit(path));
@@ -79,66 +74,58 @@ QString english_text(const char* path)
     }
     // Enough for a rendering of 16 MiB, whatever the text loses in rendering.
     const QString once = text;
-    while (text.size() < 24 * mebibyte)
-        text += once;
+    while (text.size() < 24 * mebibyte) text += once;
     return text;
 }
 
 // A prefix of `text`, ended at a line break, whose rendering is about
 // `target` bytes long in UTF-8.
-QString input_for_rendering_of(const QString& text, qsizetype target)
-{
+QString input_for_rendering_of(const QString& text, qsizetype target) {
     qsizetype length = std::min(target, text.size());
     for (int attempt = 0; attempt < 4; ++attempt) {
         const auto rendered =
             static_cast<qsizetype>(translate_to_early_modern_english(text.left(length).toStdString()).size());
-        if (rendered == 0)
-            break;
-        length = std::min(text.size(), static_cast<qsizetype>(static_cast<double>(length) * static_cast<double>(target)
-                                                                      / static_cast<double>(rendered)));
+        if (rendered == 0) break;
+        length =
+            std::min(text.size(), static_cast<qsizetype>(static_cast<double>(length) * static_cast<double>(target) /
+                                                         static_cast<double>(rendered)));
     }
     const qsizetype line_end = text.lastIndexOf(QLatin1Char('\n'), length);
     return text.left(line_end > 0 ? line_end : length);
 }
 
-void report(const char* name, double ms)
-{
+void report(const char* name, double ms) {
     std::printf("%s: %.1f ms\n", name, ms);
     std::fflush(stdout);
 }
 
 // The output area emptied and the input area holding `input`, outside the
 // timed part.
-void start_with(const QString& input)
-{
+void start_with(const QString& input) {
     input_text_area->setPlainText(input);
     output_text_area->setPlainText(QString());
     paint({input_text_area, output_text_area});
 }
 
 // The time from pressing `key` with `modifiers` in `area` until it is painted.
-double time_key(QPlainTextEdit* area, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
+double time_key(QPlainTextEdit* area, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     return elapsed_ms([=] {
         QTest::keyClick(area, key, modifiers);
         paint({area});
     });
 }
 
-void click_translate()
-{
+void click_translate() {
     QTest::mouseClick(translate_button, Qt::LeftButton);
     paint({output_text_area});
 }
 
 }  // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     // As the program does.
     keep_freed_memory();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const char* path = nullptr;
     for (int i = 1; i < argc; ++i) {

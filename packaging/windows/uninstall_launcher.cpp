@@ -29,13 +29,11 @@ namespace {
 constexpr int cannot_run = 2;
 
 // The full path of this program's file, however long.
-std::wstring own_path()
-{
+std::wstring own_path() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0)
-            return {};
+        if (length == 0) return {};
         if (length < path.size()) {
             path.resize(length);
             return path;
@@ -44,8 +42,7 @@ std::wstring own_path()
     }
 }
 
-std::wstring folder_of(std::wstring_view path)
-{
+std::wstring folder_of(std::wstring_view path) {
     const std::size_t slash = path.find_last_of(L"\\/");
     return std::wstring(slash == std::wstring_view::npos ? std::wstring_view() : path.substr(0, slash));
 }
@@ -53,8 +50,7 @@ std::wstring folder_of(std::wstring_view path)
 // The arguments this program was given, as one string, without the program's
 // own name and without a "_?=" that a caller meant for the uninstaller
 // itself (this program gives it the right one).
-std::wstring passed_arguments()
-{
+std::wstring passed_arguments() {
     std::wstring_view line = GetCommandLineW();
     // The program's name: up to the closing quote, or to the first space.
     if (!line.empty() && line.front() == L'"') {
@@ -65,42 +61,35 @@ std::wstring passed_arguments()
         line = space == std::wstring_view::npos ? std::wstring_view() : line.substr(space);
     }
     const std::size_t own_folder = line.find(L" _?=");
-    if (own_folder != std::wstring_view::npos)
-        line = line.substr(0, own_folder);
+    if (own_folder != std::wstring_view::npos) line = line.substr(0, own_folder);
     return std::wstring(line);
 }
 
 // A new folder under %TEMP%, named after this process.
-std::wstring make_temporary_folder()
-{
+std::wstring make_temporary_folder() {
     wchar_t temp[MAX_PATH + 1];
     const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
-    if (length == 0 || length > MAX_PATH)
-        return {};
-    const std::wstring base = std::wstring(temp, length) + L"Quillthorn-uninstall-" +
-                              std::to_wstring(GetCurrentProcessId());
+    if (length == 0 || length > MAX_PATH) return {};
+    const std::wstring base =
+        std::wstring(temp, length) + L"Quillthorn-uninstall-" + std::to_wstring(GetCurrentProcessId());
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::wstring folder = base + (attempt == 0 ? L"" : L"-" + std::to_wstring(attempt));
-        if (CreateDirectoryW(folder.c_str(), nullptr))
-            return folder;
-        if (GetLastError() != ERROR_ALREADY_EXISTS)
-            return {};
+        if (CreateDirectoryW(folder.c_str(), nullptr)) return folder;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
     }
     return {};
 }
 
-int run(const std::wstring& install_folder, const std::wstring& temporary)
-{
+int run(const std::wstring& install_folder, const std::wstring& temporary) {
     const std::wstring copy = temporary + L"\\Uninstall.exe";
-    if (!CopyFileW((install_folder + L"\\Uninstall.dat").c_str(), copy.c_str(), TRUE))
-        return cannot_run;
+    if (!CopyFileW((install_folder + L"\\Uninstall.dat").c_str(), copy.c_str(), TRUE)) return cannot_run;
     // The uninstaller takes its folder last and unquoted, even with spaces.
     std::wstring command = L"\"" + copy + L"\"" + passed_arguments() + L" _?=" + install_folder;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(copy.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, temporary.c_str(),
-                        &startup, &process))
+    if (!CreateProcessW(copy.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, temporary.c_str(), &startup,
+                        &process))
         return cannot_run;
     CloseHandle(process.hThread);
     WaitForSingleObject(process.hProcess, INFINITE);
@@ -109,20 +98,17 @@ int run(const std::wstring& install_folder, const std::wstring& temporary)
     CloseHandle(process.hProcess);
     // The copy's file is free once its process has gone; the system may
     // hold it a moment longer.
-    for (int attempt = 0; attempt < 50 && !DeleteFileW(copy.c_str()); ++attempt)
-        Sleep(100);
+    for (int attempt = 0; attempt < 50 && !DeleteFileW(copy.c_str()); ++attempt) Sleep(100);
     return static_cast<int>(status);
 }
 
 }  // namespace
 
-int main()
-{
+int main() {
     const std::wstring self = own_path();
     const std::wstring install_folder = folder_of(self);
     const std::wstring temporary = make_temporary_folder();
-    if (self.empty() || install_folder.empty() || temporary.empty())
-        return cannot_run;
+    if (self.empty() || install_folder.empty() || temporary.empty()) return cannot_run;
     // Out of the install folder, so that the uninstaller can remove it; where
     // %TEMP% is on another drive the file cannot move, and the uninstaller
     // leaves it (and the folder) to go when Windows next starts.

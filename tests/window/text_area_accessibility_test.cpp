@@ -30,12 +30,11 @@ using namespace quillthorn;
 namespace {
 
 // One long line of sentences, cut into blocks at sentence ends and spaces.
-QString long_line(qsizetype length)
-{
-    const QString sentence = QStringLiteral("Hail, my fellow! How art thou? I know not what thou dost in the old house. ");
+QString long_line(qsizetype length) {
+    const QString sentence =
+        QStringLiteral("Hail, my fellow! How art thou? I know not what thou dost in the old house. ");
     QString text;
-    while (text.size() < length)
-        text += sentence;
+    while (text.size() < length) text += sentence;
     text.truncate(length);
     return text;
 }
@@ -43,13 +42,11 @@ QString long_line(qsizetype length)
 // The plain definition the index is checked against: a position's offset is
 // the position less the soft breaks before it, each counted by walking the
 // blocks.
-int plain_offset_at(const QTextDocument& document, int position)
-{
+int plain_offset_at(const QTextDocument& document, int position) {
     int soft = 0;
     for (QTextBlock block = document.begin().next(); block.isValid() && block.position() <= position;
          block = block.next()) {
-        if (starts_after_soft_break(block))
-            ++soft;
+        if (starts_after_soft_break(block)) ++soft;
     }
     return position - soft;
 }
@@ -62,27 +59,21 @@ class text_area_accessibility_test : public QObject {
     std::unique_ptr<QWidget> window;
     text_area* area = nullptr;
 
-    QAccessibleTextInterface* accessible_text() const
-    {
+    QAccessibleTextInterface* accessible_text() const {
         return QAccessible::queryAccessibleInterface(area)->textInterface();
     }
 
     // Puts the area's caret at the start of block `number`, plus `extra`.
-    void caret_at_block(int number, int extra = 0)
-    {
+    void caret_at_block(int number, int extra = 0) {
         QTextCursor cursor(area->document());
         cursor.setPosition(area->document()->findBlockByNumber(number).position() + extra);
         area->setTextCursor(cursor);
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        install_text_area_accessibility();
-    }
+    void initTestCase() { install_text_area_accessibility(); }
 
-    void init()
-    {
+    void init() {
         window = std::make_unique<QWidget>();
         area = new text_area(window.get());
         area->resize(400, 300);
@@ -97,8 +88,7 @@ private Q_SLOTS:
 
     // The index follows every kind of edit and agrees with the plain
     // definition at every position, and back.
-    void offsets_follow_every_edit_data()
-    {
+    void offsets_follow_every_edit_data() {
         QTest::addColumn<int>("edit");
         QTest::newRow("typing at the start of a block after a soft break") << 0;
         QTest::newRow("Backspace there, joining two blocks") << 1;
@@ -108,8 +98,7 @@ private Q_SLOTS:
         QTest::newRow("undo of that deletion") << 5;
     }
 
-    void offsets_follow_every_edit()
-    {
+    void offsets_follow_every_edit() {
         QFETCH(int, edit);
         replace_text(*area, long_line(40000) + QStringLiteral("\nshort\n") + long_line(20000));
         QTextDocument& document = *area->document();
@@ -118,34 +107,33 @@ private Q_SLOTS:
                 [&](int from, int, int added) { index.update(from, added); });
         QVERIFY(index.soft_break_count() >= 10);
         switch (edit) {
-        case 0:
-            caret_at_block(3);
-            QTest::keyClicks(area, QStringLiteral("thee "));
-            break;
-        case 1:
-            caret_at_block(3);
-            QTest::keyClick(area, Qt::Key_Backspace);
-            break;
-        case 2:
-            caret_at_block(2);
-            QTest::keyClick(area, Qt::Key_Return);
-            break;
-        case 3:
-            caret_at_block(4, 10);
-            QGuiApplication::clipboard()->setText(long_line(30000));
-            area->paste();
-            break;
-        case 4:
-        case 5: {
-            QTextCursor cursor(&document);
-            cursor.setPosition(document.findBlockByNumber(2).position() + 5);
-            cursor.setPosition(document.findBlockByNumber(7).position() + 5, QTextCursor::KeepAnchor);
-            area->setTextCursor(cursor);
-            QTest::keyClick(area, Qt::Key_Delete);
-            if (edit == 5)
-                QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
-            break;
-        }
+            case 0:
+                caret_at_block(3);
+                QTest::keyClicks(area, QStringLiteral("thee "));
+                break;
+            case 1:
+                caret_at_block(3);
+                QTest::keyClick(area, Qt::Key_Backspace);
+                break;
+            case 2:
+                caret_at_block(2);
+                QTest::keyClick(area, Qt::Key_Return);
+                break;
+            case 3:
+                caret_at_block(4, 10);
+                QGuiApplication::clipboard()->setText(long_line(30000));
+                area->paste();
+                break;
+            case 4:
+            case 5: {
+                QTextCursor cursor(&document);
+                cursor.setPosition(document.findBlockByNumber(2).position() + 5);
+                cursor.setPosition(document.findBlockByNumber(7).position() + 5, QTextCursor::KeepAnchor);
+                area->setTextCursor(cursor);
+                QTest::keyClick(area, Qt::Key_Delete);
+                if (edit == 5) QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
+                break;
+            }
         }
         QCOMPARE(index.text_length(), text_of(*area).size());
         for (int position = 0; position < document.characterCount(); ++position) {
@@ -162,16 +150,14 @@ private Q_SLOTS:
     // Through the interface: the text is text_of's, the caret and the
     // selection speak its offsets, and lines, sentences, words and
     // paragraphs at a soft break are where the text has them.
-    void the_text_and_its_parts_at_soft_breaks_data()
-    {
+    void the_text_and_its_parts_at_soft_breaks_data() {
         QTest::addColumn<QString>("line");
         QTest::newRow("sentences") << long_line(30000);
         QTest::newRow("no sentence ends") << QStringLiteral("thou art ").repeated(3000);
         QTest::newRow("no spaces") << QStringLiteral("thou").repeated(6000);
     }
 
-    void the_text_and_its_parts_at_soft_breaks()
-    {
+    void the_text_and_its_parts_at_soft_breaks() {
         QFETCH(QString, line);
         const QString text = QStringLiteral("First line.\n") + line + QStringLiteral("\nLast line.");
         replace_text(*area, text);
@@ -188,8 +174,9 @@ private Q_SLOTS:
         QCOMPARE(area->textCursor().position(), after_break.position());
         QCOMPARE(accessible->cursorPosition(), offset);
         accessible->setSelection(0, offset - 3, offset + 3);
-        QCOMPARE(text_between(*area->document(), area->textCursor().selectionStart(), area->textCursor().selectionEnd()),
-                 text.mid(offset - 3, 6));
+        QCOMPARE(
+            text_between(*area->document(), area->textCursor().selectionStart(), area->textCursor().selectionEnd()),
+            text.mid(offset - 3, 6));
         int start = -1;
         int end = -1;
         accessible->selection(0, &start, &end);
@@ -209,7 +196,8 @@ private Q_SLOTS:
             for (const int at : {offset - 1, offset, offset + 1}) {
                 got = accessible->textAtOffset(at, type, &start, &end);
                 QCOMPARE(got, text.mid(start, end - start));
-                QVERIFY2(start <= at && at < end, qPrintable(QStringLiteral("%1..%2 at %3").arg(start).arg(end).arg(at)));
+                QVERIFY2(start <= at && at < end,
+                         qPrintable(QStringLiteral("%1..%2 at %3").arg(start).arg(end).arg(at)));
                 // Both ends are where the whole text has a boundary; a
                 // sentence has none between them.
                 QTextBoundaryFinder finder(kind, text);
@@ -217,8 +205,7 @@ private Q_SLOTS:
                 QVERIFY(finder.isAtBoundary());
                 finder.setPosition(start);
                 QVERIFY(finder.isAtBoundary());
-                if (type == QAccessible::SentenceBoundary)
-                    QCOMPARE(finder.toNextBoundary(), end);
+                if (type == QAccessible::SentenceBoundary) QCOMPARE(finder.toNextBoundary(), end);
             }
         }
         got = accessible->textBeforeOffset(offset, QAccessible::CharBoundary, &start, &end);
@@ -229,8 +216,7 @@ private Q_SLOTS:
 
     // The viewport, which the area's focus covers, claims no focus of its
     // own.
-    void only_the_area_claims_the_focus()
-    {
+    void only_the_area_claims_the_focus() {
         QVERIFY(area->hasFocus());
         QVERIFY(QAccessible::queryAccessibleInterface(area)->state().focused);
         const QAccessibleInterface* viewport = QAccessible::queryAccessibleInterface(area->viewport());
@@ -240,8 +226,7 @@ private Q_SLOTS:
 
     // Where edits inserted text, against a plain model: each position of the
     // document marked as inserted or not, through random edits.
-    void inserted_ranges_follow_every_edit()
-    {
+    void inserted_ranges_follow_every_edit() {
         QRandomGenerator random(7);
         std::vector<bool> marked(200, false);
         inserted_ranges inserted;
@@ -254,8 +239,7 @@ private Q_SLOTS:
             inserted.edited(from, removed, added);
             std::vector<std::pair<int, int>> runs;
             for (int at = 0; at < int(marked.size()); ++at) {
-                if (!marked[at])
-                    continue;
+                if (!marked[at]) continue;
                 if (!runs.empty() && runs.back().second == at)
                     ++runs.back().second;
                 else
@@ -267,8 +251,7 @@ private Q_SLOTS:
 
     // Short lines put in together share a block; a paragraph is still one
     // line of the text.
-    void a_paragraph_is_one_line_of_lines_sharing_a_block()
-    {
+    void a_paragraph_is_one_line_of_lines_sharing_a_block() {
         replace_text(*area, QStringLiteral("one\ntwo two\nthree"));
         QCOMPARE(area->document()->blockCount(), 1);
         int start = -1;

@@ -41,8 +41,7 @@ const QStringList sentences = {
 
 // English of about `length` characters on many lines, the sentences in a
 // repeatable shuffled order.
-QString english(qsizetype length, quint32 seed = 1)
-{
+QString english(qsizetype length, quint32 seed = 1) {
     QRandomGenerator random(seed);
     QString text;
     while (text.size() < length) {
@@ -52,37 +51,27 @@ QString english(qsizetype length, quint32 seed = 1)
     return text;
 }
 
-QString rendering_of(const QString& input)
-{
+QString rendering_of(const QString& input) {
     return QString::fromStdString(translate_to_early_modern_english(input.toStdString()));
 }
 
-QString output_text()
-{
-    return text_of(*output_text_area);
-}
+QString output_text() { return text_of(*output_text_area); }
 
-QString clipboard_text()
-{
-    return QGuiApplication::clipboard()->text();
-}
+QString clipboard_text() { return QGuiApplication::clipboard()->text(); }
 
 // Document positions of the soft breaks in `area`: each lies between the end
 // of one block and the start of the next.
-std::vector<int> soft_break_positions(const QPlainTextEdit& area)
-{
+std::vector<int> soft_break_positions(const QPlainTextEdit& area) {
     std::vector<int> positions;
     for (QTextBlock block = area.document()->begin(); block.isValid(); block = block.next()) {
-        if (starts_after_soft_break(block))
-            positions.push_back(block.position() - 1);
+        if (starts_after_soft_break(block)) positions.push_back(block.position() - 1);
     }
     return positions;
 }
 
 // Document positions of the soft breaks in `area` and of its line breaks
 // inside blocks (line separators).
-std::vector<int> break_positions(const QPlainTextEdit& area)
-{
+std::vector<int> break_positions(const QPlainTextEdit& area) {
     std::vector<int> positions = soft_break_positions(area);
     const QString raw = area.document()->toRawText();
     for (qsizetype at = raw.indexOf(QChar::LineSeparator); at >= 0; at = raw.indexOf(QChar::LineSeparator, at + 1))
@@ -92,24 +81,18 @@ std::vector<int> break_positions(const QPlainTextEdit& area)
 
 // Puts the output area's cursor at `position`, or selects from `anchor` to
 // `position`, as a click and a shift-click would.
-void place_cursor(int position, int anchor = -1)
-{
+void place_cursor(int position, int anchor = -1) {
     QTextCursor cursor = output_text_area->textCursor();
     cursor.setPosition(anchor < 0 ? position : anchor);
-    if (anchor >= 0)
-        cursor.setPosition(position, QTextCursor::KeepAnchor);
+    if (anchor >= 0) cursor.setPosition(position, QTextCursor::KeepAnchor);
     output_text_area->setTextCursor(cursor);
 }
 
 // The length of the text before a document position, as the user's own copy
 // of everything before it reads.
-qsizetype text_offset(int position)
-{
-    return text_between(*output_text_area->document(), 0, position).size();
-}
+qsizetype text_offset(int position) { return text_between(*output_text_area->document(), 0, position).size(); }
 
-void type(const QString& text)
-{
+void type(const QString& text) {
     for (const QChar character : text) {
         if (character == QLatin1Char('\n'))
             QTest::keyClick(output_text_area, Qt::Key_Return);
@@ -118,14 +101,12 @@ void type(const QString& text)
     }
 }
 
-void translate(const QString& input)
-{
+void translate(const QString& input) {
     input_text_area->setPlainText(input);
     QTest::mouseClick(translate_button, Qt::LeftButton);
 }
 
-void press(QKeySequence::StandardKey key)
-{
+void press(QKeySequence::StandardKey key) {
     const QKeySequence sequence(key);
     QTest::keySequence(output_text_area, sequence);
 }
@@ -133,17 +114,14 @@ void press(QKeySequence::StandardKey key)
 // Whether the context menu of `area`, opened as a right click opens it,
 // offers the action named `name` ("edit-undo", "edit-redo") other than greyed
 // out; if it does and `choose`, chooses it.
-bool offered_in_context_menu(text_area* area, const char* name, bool choose = false)
-{
+bool offered_in_context_menu(text_area* area, const char* name, bool choose = false) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), area->viewport()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(area->viewport(), &event);
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (menu == nullptr)
-        return false;
+    if (menu == nullptr) return false;
     QAction* action = menu->findChild<QAction*>(QLatin1String(name));
     const bool enabled = action != nullptr && action->isEnabled();
-    if (enabled && choose)
-        action->trigger();
+    if (enabled && choose) action->trigger();
     menu->close();
     return enabled;
 }
@@ -152,8 +130,7 @@ bool offered_in_context_menu(text_area* area, const char* name, bool choose = fa
 enum class insertion { paste_into_empty, paste_inside, paste_over_all, drop_into_empty };
 
 // Drops `text` into `area`, as a drag from another program drops it.
-void drop(text_area* area, const QString& text)
-{
+void drop(text_area* area, const QString& text) {
     QMimeData data;
     data.setText(text);
     const QPointF at(5, 5);
@@ -171,32 +148,27 @@ enum class way { keys, context_menu, area_slots };
 // Undoes or redoes (`key` is QKeySequence::Undo or Redo) one step in `area`
 // by `by`. False where the way offers no such step: the context menu's item
 // is greyed out. The keys and the slots are always there to press or call.
-bool step(way by, text_area* area, QKeySequence::StandardKey key)
-{
+bool step(way by, text_area* area, QKeySequence::StandardKey key) {
     const bool undo = key == QKeySequence::Undo;
     switch (by) {
-    case way::keys:
-        QTest::keySequence(area, QKeySequence(key));
-        return true;
-    case way::context_menu:
-        return offered_in_context_menu(area, undo ? "edit-undo" : "edit-redo", true);
-    case way::area_slots: {
-        // Through the toolkit's own class, as any caller that knows only that
-        // it is a plain text area would call them.
-        QPlainTextEdit* plain = area;
-        if (undo)
-            plain->undo();
-        else
-            plain->redo();
-        return true;
-    }
+        case way::keys: QTest::keySequence(area, QKeySequence(key)); return true;
+        case way::context_menu: return offered_in_context_menu(area, undo ? "edit-undo" : "edit-redo", true);
+        case way::area_slots: {
+            // Through the toolkit's own class, as any caller that knows only that
+            // it is a plain text area would call them.
+            QPlainTextEdit* plain = area;
+            if (undo)
+                plain->undo();
+            else
+                plain->redo();
+            return true;
+        }
     }
     return false;
 }
 
 // A row for each text area: "input" true for the input area.
-void add_area_rows()
-{
+void add_area_rows() {
     QTest::addColumn<bool>("input");
     QTest::newRow("input") << true;
     QTest::newRow("output") << false;
@@ -212,8 +184,7 @@ class text_area_test : public QObject {
 
 private Q_SLOTS:
     // A new window for each test, so that no test can undo into another.
-    void init()
-    {
+    void init() {
         build_main_window();
         root->show();
         QVERIFY(QTest::qWaitForWindowExposed(root));
@@ -225,17 +196,14 @@ private Q_SLOTS:
 
     // Where lines are cut: only long lines, after a sentence's end where one
     // is near, never inside a character, and into blocks of bounded length.
-    void long_lines_are_cut_into_blocks_at_sentence_ends_spaces_or_characters_data()
-    {
+    void long_lines_are_cut_into_blocks_at_sentence_ends_spaces_or_characters_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("cut");
         QString no_sentence_ends;
-        while (no_sentence_ends.size() < 50'000)
-            no_sentence_ends += QStringLiteral("and then some more ");
+        while (no_sentence_ends.size() < 50'000) no_sentence_ends += QStringLiteral("and then some more ");
         // Letters, astral letters and combining accents, with no space.
         QString one_word;
-        while (one_word.size() < 50'000)
-            one_word += QStringLiteral("ab\U0001D49Ce\u0301");
+        while (one_word.size() < 50'000) one_word += QStringLiteral("ab\U0001D49Ce\u0301");
         QTest::newRow("short") << rendering_of(QStringLiteral("Hello, my friend! How are you?")) << false;
         QTest::newRow("longest single block") << QString(longest_block, QLatin1Char('a')) << false;
         QTest::newRow("many short lines") << english(200'000) << false;
@@ -244,8 +212,7 @@ private Q_SLOTS:
         QTest::newRow("one endless word") << one_word << true;
     }
 
-    void long_lines_are_cut_into_blocks_at_sentence_ends_spaces_or_characters()
-    {
+    void long_lines_are_cut_into_blocks_at_sentence_ends_spaces_or_characters() {
         QFETCH(QString, text);
         QFETCH(bool, cut);
         // The plain form of the choice: of all the cuts within `reach` of the
@@ -253,8 +220,7 @@ private Q_SLOTS:
         const auto nearest = [](qsizetype target, qsizetype reach, const auto& wanted) {
             qsizetype best = -1;
             for (qsizetype at = target - reach + 1; at < target + reach; ++at) {
-                if (wanted(at) && (best < 0 || std::abs(at - target) <= std::abs(best - target)))
-                    best = at;
+                if (wanted(at) && (best < 0 || std::abs(at - target) <= std::abs(best - target))) best = at;
             }
             return best;
         };
@@ -269,8 +235,7 @@ private Q_SLOTS:
             QVERIFY(end - start >= block_target / 2 && end - start <= longest_block);
             const qsizetype target = start + block_target;
             qsizetype expected = nearest(target, block_target / 4, after_sentence);
-            if (expected < 0)
-                expected = nearest(target, block_target / 2, after_space);
+            if (expected < 0) expected = nearest(target, block_target / 2, after_space);
             if (expected >= 0)
                 QCOMPARE(end, expected);
             else
@@ -280,8 +245,7 @@ private Q_SLOTS:
         QVERIFY(text.size() - std::max(start, text.lastIndexOf(u'\n') + 1) <= longest_block);
     }
 
-    void a_rendering_of_several_blocks_reads_back_and_copies_exactly()
-    {
+    void a_rendering_of_several_blocks_reads_back_and_copies_exactly() {
         const QString input = english(300'000);
         const QString rendering = rendering_of(input);
         translate(input);
@@ -307,15 +271,13 @@ private Q_SLOTS:
     }
 
     // A short rendering is one block, as any short text is.
-    void a_short_rendering_is_a_single_block()
-    {
+    void a_short_rendering_is_a_single_block() {
         translate(QStringLiteral("Hello, my friend! How are you?"));
         QCOMPARE(output_text_area->document()->blockCount(), 1);
         QCOMPARE(output_text_area->document()->toRawText(), QStringLiteral("Hail, my fellow! How art thou?"));
     }
 
-    void edits_copies_and_return_across_a_soft_break()
-    {
+    void edits_copies_and_return_across_a_soft_break() {
         const QString rendering = rendering_of(english(40'000));
         translate(english(40'000));
         const std::vector<int> breaks = soft_break_positions(*output_text_area);
@@ -362,15 +324,13 @@ private Q_SLOTS:
 
     // Text typed or pasted into a block emptied right after a soft break,
     // and Return typed there, are plain text and a real line break.
-    void typing_and_pasting_into_an_emptied_block_data()
-    {
+    void typing_and_pasting_into_an_emptied_block_data() {
         QTest::addColumn<bool>("paste");
         QTest::newRow("typed") << false;
         QTest::newRow("pasted") << true;
     }
 
-    void typing_and_pasting_into_an_emptied_block()
-    {
+    void typing_and_pasting_into_an_emptied_block() {
         QFETCH(bool, paste);
         translate(english(40'000));
         QString model = output_text();
@@ -402,8 +362,7 @@ private Q_SLOTS:
     // one step and leaves the cursor after it; a long text is held in few
     // blocks of bounded length, and fills an empty area, or replaces all of
     // it, as a new document.
-    void a_paste_reads_back_exactly_in_few_blocks_data()
-    {
+    void a_paste_reads_back_exactly_in_few_blocks_data() {
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<insertion>("into");
         QString long_line_with_separators = rendering_of(english(100'000));
@@ -429,8 +388,7 @@ private Q_SLOTS:
         }
     }
 
-    void a_paste_reads_back_exactly_in_few_blocks()
-    {
+    void a_paste_reads_back_exactly_in_few_blocks() {
         QFETCH(QString, pasted);
         QFETCH(insertion, into);
         text_area* area = input_text_area;
@@ -452,8 +410,7 @@ private Q_SLOTS:
             .replace(QLatin1Char('\r'), QLatin1Char('\n'))
             .replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
         const qsizetype caret = into == insertion::paste_inside ? before.size() + expected.size() : expected.size();
-        if (into == insertion::paste_inside)
-            expected = before + expected + after;
+        if (into == insertion::paste_inside) expected = before + expected + after;
 
         QSignalSpy replaced(area, &text_area::document_replaced);
         if (into == insertion::drop_into_empty) {
@@ -483,8 +440,7 @@ private Q_SLOTS:
 
     // Line breaks inside a block, made by the user (Shift+Return) or by a
     // paste, look as the same lines typed with Return.
-    void pasted_lines_look_as_typed_lines()
-    {
+    void pasted_lines_look_as_typed_lines() {
         const QString lines = QStringLiteral("Hail, my fellow!\nHow art thou?\n\nThou art welcome.\n");
         input_text_area->setPlainText(lines);
         QGuiApplication::clipboard()->setText(lines);
@@ -512,8 +468,7 @@ private Q_SLOTS:
     // at the cursor; Escape closes it.
     void shift_f10_opens_the_context_menu_data() { add_area_rows(); }
 
-    void shift_f10_opens_the_context_menu()
-    {
+    void shift_f10_opens_the_context_menu() {
         QFETCH(bool, input);
         text_area* area = input ? input_text_area : output_text_area;
         area->setFocus();
@@ -529,26 +484,24 @@ private Q_SLOTS:
         QCOMPARE(text_of(*area), QStringLiteral("Hail"));
     }
 
-    void a_triple_click_selects_a_line_of_the_text_data()
-    {
+    void a_triple_click_selects_a_line_of_the_text_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("typed");
         const QString long_line = rendering_of(english(40'000));
-        QTest::newRow("one of many short lines") << QStringLiteral("one\ntwo two\nthree\n")
-                                                 << QStringLiteral("two two\n") << false;
+        QTest::newRow("one of many short lines")
+            << QStringLiteral("one\ntwo two\nthree\n") << QStringLiteral("two two\n") << false;
         QTest::newRow("the last line") << QStringLiteral("one\ntwo") << QStringLiteral("two") << false;
         QTest::newRow("a long line across its soft breaks")
             << QStringLiteral("short\n") + long_line + QStringLiteral("\nafter") << long_line + QLatin1Char('\n')
             << false;
         QTest::newRow("a line holding its own line separator")
             << QStringLiteral("a\nb\u2028c\nd") << QStringLiteral("b\u2028c\n") << false;
-        QTest::newRow("lines typed with Return") << QStringLiteral("one\ntwo two\nthree")
-                                                 << QStringLiteral("two two\n") << true;
+        QTest::newRow("lines typed with Return")
+            << QStringLiteral("one\ntwo two\nthree") << QStringLiteral("two two\n") << true;
     }
 
-    void a_triple_click_selects_a_line_of_the_text()
-    {
+    void a_triple_click_selects_a_line_of_the_text() {
         QFETCH(QString, text);
         QFETCH(QString, line);
         QFETCH(bool, typed);
@@ -562,35 +515,32 @@ private Q_SLOTS:
         // Into the middle of the line, where it is drawn.
         const qsizetype offset = text.indexOf(line) + line.size() / 2;
         int position = 0;
-        while (text_offset(position) < offset)
-            ++position;
+        while (text_offset(position) < offset) ++position;
         place_cursor(position);
         const QPoint at = output_text_area->cursorRect().center();
         QTest::mouseDClick(output_text_area->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseClick(output_text_area->viewport(), Qt::LeftButton, {}, at);
         const QTextCursor selection = output_text_area->textCursor();
-        QVERIFY(text_between(*output_text_area->document(), selection.selectionStart(), selection.selectionEnd())
-                == line);
+        QVERIFY(text_between(*output_text_area->document(), selection.selectionStart(), selection.selectionEnd()) ==
+                line);
     }
 
     // Translate is one step of its own, and so is Clear: the user's edits
     // after either are undone one at a time, then the action itself. The
     // keys, the context menu and the area's own undo() and redo(), called as
     // an Edit menu or a toolbar would call them, take the very same steps.
-    void undo_and_redo_after_translate_and_clear_data()
-    {
+    void undo_and_redo_after_translate_and_clear_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<way>("by");
-        for (const auto& [size, input] : {std::pair("short", QStringLiteral("Hello, my friend!")),
-                                          std::pair("several blocks", english(100'000))}) {
+        for (const auto& [size, input] :
+             {std::pair("short", QStringLiteral("Hello, my friend!")), std::pair("several blocks", english(100'000))}) {
             for (const auto& [name, by] : {std::pair("keys", way::keys), std::pair("context menu", way::context_menu),
                                            std::pair("undo() and redo()", way::area_slots)})
                 QTest::addRow("%s, %s", size, name) << input << by;
         }
     }
 
-    void undo_and_redo_after_translate_and_clear()
-    {
+    void undo_and_redo_after_translate_and_clear() {
         QFETCH(QString, input);
         QFETCH(way, by);
         const auto undo = [by](text_area* area = output_text_area) { return step(by, area, QKeySequence::Undo); };
@@ -638,8 +588,7 @@ private Q_SLOTS:
     // the first Redo after it takes the next step.
     void undo_and_redo_are_offered_exactly_when_there_is_a_step_data() { add_area_rows(); }
 
-    void undo_and_redo_are_offered_exactly_when_there_is_a_step()
-    {
+    void undo_and_redo_are_offered_exactly_when_there_is_a_step() {
         QFETCH(bool, input);
         text_area* area = input ? input_text_area : output_text_area;
         area->setFocus();
@@ -649,8 +598,8 @@ private Q_SLOTS:
         const auto last = [](const QSignalSpy& told) { return !told.isEmpty() && told.last().first().toBool(); };
         // Whether the menu and the signals agree on `undo` and `redo`.
         const auto offers = [&](bool undo, bool redo) {
-            return offered_in_context_menu(area, "edit-undo") == undo && last(undo_told) == undo
-                   && offered_in_context_menu(area, "edit-redo") == redo && last(redo_told) == redo;
+            return offered_in_context_menu(area, "edit-undo") == undo && last(undo_told) == undo &&
+                   offered_in_context_menu(area, "edit-redo") == redo && last(redo_told) == redo;
         };
         QVERIFY(offers(false, false));
         for (const auto key : {QKeySequence::Undo, QKeySequence::Redo}) {
@@ -687,8 +636,7 @@ private Q_SLOTS:
     // Each time the area shows another document, it says so once, with the
     // document before still there to read, and only then: not for an edit
     // within a document.
-    void document_replaced_tells_each_new_document()
-    {
+    void document_replaced_tells_each_new_document() {
         struct seen {
             QString before;
             QString now;
@@ -722,8 +670,7 @@ private Q_SLOTS:
 
     // Each rendering is shown in a document of its own, drawn exactly as
     // the same text typed into the input area, which keeps its first one.
-    void a_rendering_looks_as_the_same_text_typed()
-    {
+    void a_rendering_looks_as_the_same_text_typed() {
         const QString text = QStringLiteral("Hail, my fellow! How art thou? Thou art welcome.");
         translate(QStringLiteral("Hello, my friend! How are you? You're welcome."));
         QCOMPARE(output_text(), text);
@@ -732,8 +679,7 @@ private Q_SLOTS:
         QCOMPARE(output_text_area->viewport()->grab().toImage(), input_text_area->viewport()->grab().toImage());
     }
 
-    void clear_and_translate_again_over_a_large_rendering()
-    {
+    void clear_and_translate_again_over_a_large_rendering() {
         const QString first = english(2'000'000, 1);
         const QString second = english(1'500'000, 2);
         translate(first);
@@ -758,15 +704,13 @@ private Q_SLOTS:
     // soft breaks or at line breaks inside a block, against a plain string
     // that gets the same edits; then every step is undone and redone, and
     // each undo must land on a text the model went through, in order.
-    void random_edits_match_a_plain_string_model_data()
-    {
+    void random_edits_match_a_plain_string_model_data() {
         QTest::addColumn<bool>("pasted");
         QTest::newRow("a rendering cut at soft breaks") << false;
         QTest::newRow("pasted lines sharing blocks") << true;
     }
 
-    void random_edits_match_a_plain_string_model()
-    {
+    void random_edits_match_a_plain_string_model() {
         QFETCH(bool, pasted);
         const QString input = english(60'000, 7);
         QString model;
@@ -807,69 +751,67 @@ private Q_SLOTS:
             const int position = some_position();
             const qsizetype offset = text_offset(position);
             switch (random.bounded(6)) {
-            case 0: {  // type, each key press a state an undo may go back to
-                const QString text = some_text(false);
-                place_cursor(position);
-                for (qsizetype i = 0; i < text.size(); ++i) {
-                    type(text.sliced(i, 1));
-                    model.insert(offset + i, text[i]);
-                    history.push_back(model);
+                case 0: {  // type, each key press a state an undo may go back to
+                    const QString text = some_text(false);
+                    place_cursor(position);
+                    for (qsizetype i = 0; i < text.size(); ++i) {
+                        type(text.sliced(i, 1));
+                        model.insert(offset + i, text[i]);
+                        history.push_back(model);
+                    }
+                    break;
                 }
-                break;
-            }
-            case 1: {  // Delete, on a selection or on the next character
-                const int other = random.bounded(3) == 0 ? position : some_position_near(position);
-                const qsizetype other_offset = text_offset(other);
-                place_cursor(other, position);
-                const QTextCursor cursor = output_text_area->textCursor();
-                const bool before_soft = cursor.atBlockEnd() && starts_after_soft_break(cursor.block().next());
-                QTest::keyClick(output_text_area, Qt::Key_Delete);
-                if (other != position)
-                    model.remove(std::min(offset, other_offset), std::abs(other_offset - offset));
-                else if (!before_soft)
-                    model.remove(offset, 1);
-                break;
-            }
-            case 2: {  // Backspace
-                place_cursor(position);
-                const bool after_soft = output_text_area->textCursor().atBlockStart()
-                                        && starts_after_soft_break(output_text_area->textCursor().block());
-                QTest::keyClick(output_text_area, Qt::Key_Backspace);
-                if (!after_soft && offset > 0)
-                    model.remove(offset - 1, 1);
-                break;
-            }
-            case 3: {  // Return
-                place_cursor(position);
-                QTest::keyClick(output_text_area, Qt::Key_Return);
-                model.insert(offset, QLatin1Char('\n'));
-                break;
-            }
-            case 4: {  // paste over a selection
-                const QString text = some_text(true);
-                const int other = some_position_near(position);
-                const qsizetype other_offset = text_offset(other);
-                place_cursor(other, position);
-                QGuiApplication::clipboard()->setText(text);
-                press(QKeySequence::Paste);
-                model.replace(std::min(offset, other_offset), std::abs(other_offset - offset), text);
-                break;
-            }
-            default: {  // copy a selection
-                const int other = some_position_near(position);
-                const qsizetype other_offset = text_offset(other);
-                place_cursor(other, position);
-                if (other != position) {
-                    press(QKeySequence::Copy);
-                    QCOMPARE(clipboard_text(),
-                             model.mid(std::min(offset, other_offset), std::abs(other_offset - offset)));
+                case 1: {  // Delete, on a selection or on the next character
+                    const int other = random.bounded(3) == 0 ? position : some_position_near(position);
+                    const qsizetype other_offset = text_offset(other);
+                    place_cursor(other, position);
+                    const QTextCursor cursor = output_text_area->textCursor();
+                    const bool before_soft = cursor.atBlockEnd() && starts_after_soft_break(cursor.block().next());
+                    QTest::keyClick(output_text_area, Qt::Key_Delete);
+                    if (other != position)
+                        model.remove(std::min(offset, other_offset), std::abs(other_offset - offset));
+                    else if (!before_soft)
+                        model.remove(offset, 1);
+                    break;
                 }
-                break;
-            }
+                case 2: {  // Backspace
+                    place_cursor(position);
+                    const bool after_soft = output_text_area->textCursor().atBlockStart() &&
+                                            starts_after_soft_break(output_text_area->textCursor().block());
+                    QTest::keyClick(output_text_area, Qt::Key_Backspace);
+                    if (!after_soft && offset > 0) model.remove(offset - 1, 1);
+                    break;
+                }
+                case 3: {  // Return
+                    place_cursor(position);
+                    QTest::keyClick(output_text_area, Qt::Key_Return);
+                    model.insert(offset, QLatin1Char('\n'));
+                    break;
+                }
+                case 4: {  // paste over a selection
+                    const QString text = some_text(true);
+                    const int other = some_position_near(position);
+                    const qsizetype other_offset = text_offset(other);
+                    place_cursor(other, position);
+                    QGuiApplication::clipboard()->setText(text);
+                    press(QKeySequence::Paste);
+                    model.replace(std::min(offset, other_offset), std::abs(other_offset - offset), text);
+                    break;
+                }
+                default: {  // copy a selection
+                    const int other = some_position_near(position);
+                    const qsizetype other_offset = text_offset(other);
+                    place_cursor(other, position);
+                    if (other != position) {
+                        press(QKeySequence::Copy);
+                        QCOMPARE(clipboard_text(),
+                                 model.mid(std::min(offset, other_offset), std::abs(other_offset - offset)));
+                    }
+                    break;
+                }
             }
             QVERIFY2(output_text() == model, qPrintable(QStringLiteral("step %1").arg(step)));
-            if (history.back() != model)
-                history.push_back(model);
+            if (history.back() != model) history.push_back(model);
         }
 
         // One past the last text an undo has landed on. No edit took more
@@ -878,13 +820,11 @@ private Q_SLOTS:
         for (std::size_t press_count = 0; press_count < history.size(); ++press_count) {
             press(QKeySequence::Undo);
             const QString text = output_text();
-            while (seen > 0 && history[seen - 1] != text)
-                --seen;
+            while (seen > 0 && history[seen - 1] != text) --seen;
             QVERIFY2(seen > 0, "an undo gave a text that the edits did not go through, in that order");
         }
         QCOMPARE(output_text(), QString());
-        for (std::size_t press_count = 0; press_count < history.size(); ++press_count)
-            press(QKeySequence::Redo);
+        for (std::size_t press_count = 0; press_count < history.size(); ++press_count) press(QKeySequence::Redo);
         QVERIFY(output_text() == model);
     }
 };

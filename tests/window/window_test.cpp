@@ -47,15 +47,13 @@ struct box_seen {
 
 // Clicks `button` and, if that opens a modal message box, reads it and
 // dismisses it with a click on its first button, as a user would.
-box_seen click_and_answer_box(QPushButton* button)
-{
+box_seen click_and_answer_box(QPushButton* button) {
     box_seen seen;
     QTimer watcher;
     watcher.setInterval(10);
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr)
-            return;
+        if (box == nullptr) return;
         watcher.stop();
         seen.shown = true;
         seen.modal = box->isModal();
@@ -82,8 +80,7 @@ box_seen click_and_answer_box(QPushButton* button)
 // Checks that the box was one of ours: modal, on the main window, with the
 // given title, message and icon, and one OK button. Callers return early when
 // QTest::currentTestFailed().
-void check_box(const box_seen& box, const QString& title, const QString& text, QMessageBox::Icon icon)
-{
+void check_box(const box_seen& box, const QString& title, const QString& text, QMessageBox::Icon icon) {
     QVERIFY(box.shown);
     QVERIFY(box.modal);
     QVERIFY(box.parented_to_root);
@@ -96,8 +93,7 @@ void check_box(const box_seen& box, const QString& title, const QString& text, Q
 
 // Types `text` at the end of `area`, one key press per character, after a
 // click into the area; a line break is the Return key.
-void type_into(QPlainTextEdit* area, const QString& text)
-{
+void type_into(QPlainTextEdit* area, const QString& text) {
     QTest::mouseClick(area->viewport(), Qt::LeftButton);
     QTest::keyClick(area, Qt::Key_End, Qt::ControlModifier);
     for (const QChar character : text) {
@@ -110,95 +106,73 @@ void type_into(QPlainTextEdit* area, const QString& text)
     }
 }
 
-QString clipboard_text()
-{
-    return QGuiApplication::clipboard()->text();
-}
+QString clipboard_text() { return QGuiApplication::clipboard()->text(); }
 
-QString output_text()
-{
-    return text_of(*output_text_area);
-}
+QString output_text() { return text_of(*output_text_area); }
 
-QScrollArea* column_view()
-{
-    return root->findChild<QScrollArea*>();
-}
+QScrollArea* column_view() { return root->findChild<QScrollArea*>(); }
 
 // Where `widget` lies in the window, in the window's own coordinates.
-QRect rect_in_root(const QWidget* widget)
-{
-    return {widget->mapTo(root, QPoint(0, 0)), widget->size()};
-}
+QRect rect_in_root(const QWidget* widget) { return {widget->mapTo(root, QPoint(0, 0)), widget->size()}; }
 
 // The widget of the window called `name`, looked up when a test runs, since
 // some tests build the window afresh.
-QWidget* widget_named(const QString& name)
-{
+QWidget* widget_named(const QString& name) {
     const std::pair<const char*, QWidget*> widgets[] = {
         {"input_label", input_label},   {"input_text_area", input_text_area},   {"translate_button", translate_button},
         {"output_label", output_label}, {"output_text_area", output_text_area}, {"clear_button", clear_button},
         {"copy_button", copy_button}};
     for (const auto& [widget_name, widget] : widgets) {
-        if (name == QLatin1String(widget_name))
-            return widget;
+        if (name == QLatin1String(widget_name)) return widget;
     }
     return nullptr;
 }
 
 template <typename Widget>
-Widget* widget_named(const QString& name)
-{
+Widget* widget_named(const QString& name) {
     return qobject_cast<Widget*>(widget_named(name));
 }
 
 // One row for each text area, in a column "area" of widget names.
-void add_text_area_rows()
-{
+void add_text_area_rows() {
     QTest::addColumn<QString>("area");
     QTest::newRow("input") << QStringLiteral("input_text_area");
     QTest::newRow("output") << QStringLiteral("output_text_area");
 }
 
 // One row for each palette the window is tried under, in a column "dark".
-void add_palette_rows()
-{
+void add_palette_rows() {
     QTest::addColumn<bool>("dark");
     QTest::newRow("light") << false;
     QTest::newRow("dark") << true;
 }
 
 // The five widgets that take the focus, in the order Tab visits them.
-std::vector<QWidget*> focus_chain()
-{
+std::vector<QWidget*> focus_chain() {
     return {input_text_area, translate_button, output_text_area, clear_button, copy_button};
 }
 
-void show_and_activate_root()
-{
+void show_and_activate_root() {
     root->show();
     root->activateWindow();
 }
 
 // Builds the window afresh and shows it, as the program does at start.
-void rebuild_window()
-{
+void rebuild_window() {
     destroy_main_window();
     build_main_window();
     show_and_activate_root();
 }
 
 // WCAG 2 relative luminance and contrast ratio.
-double luminance(const QColor& colour)
-{
+double luminance(const QColor& colour) {
     const auto linear = [](double channel) {
         return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
     };
     return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
 }
 
-double contrast(const QColor& one, const QColor& other)
-{
+double contrast(const QColor& one, const QColor& other) {
     const double first = luminance(one);
     const double second = luminance(other);
     return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
@@ -207,17 +181,14 @@ double contrast(const QColor& one, const QColor& other)
 // How well the text drawn in `rect` of `image` stands out: the commonest
 // colour there is the background, and the text's colour is what the cores of
 // its glyphs reach (the 20th strongest pixel, so that no stray pixel counts).
-double text_contrast(const QImage& image, const QRect& rect)
-{
+double text_contrast(const QImage& image, const QRect& rect) {
     QHash<QRgb, int> counts;
     for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            ++counts[image.pixel(x, y)];
+        for (int x = rect.left(); x <= rect.right(); ++x) ++counts[image.pixel(x, y)];
     QRgb background = 0;
     int most = 0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most)
-            std::tie(background, most) = std::pair(it.key(), it.value());
+        if (it.value() > most) std::tie(background, most) = std::pair(it.key(), it.value());
     std::vector<double> contrasts;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         contrasts.insert(contrasts.end(), static_cast<std::size_t>(it.value()),
@@ -227,8 +198,7 @@ double text_contrast(const QImage& image, const QRect& rect)
 }
 
 // A dark desktop theme, as Qt gets it from a dark system palette.
-QPalette dark_palette()
-{
+QPalette dark_palette() {
     const QColor window(0x2d, 0x2d, 0x2d);
     const QColor text(0xee, 0xee, 0xee);
     QPalette palette(text, QColor(0x3c, 0x3c, 0x3c), QColor(0x5a, 0x5a, 0x5a), QColor(0x1e, 0x1e, 0x1e),
@@ -242,8 +212,7 @@ QPalette dark_palette()
 
 // Measures the labels' and the text areas' text in the whole window, and the
 // message of each box; `theme` names the case in a failure.
-void check_every_text_reads(const QString& theme)
-{
+void check_every_text_reads(const QString& theme) {
     input_text_area->setPlainText(QStringLiteral("Hello, my friend! How are you?"));
     output_text_area->setPlainText(QStringLiteral("Hail, my fellow! How art thou?"));
     const QImage window = root->grab().toImage();
@@ -252,13 +221,12 @@ void check_every_text_reads(const QString& theme)
         const QWidget* widget;
     };
     for (const auto& [name, widget] : std::vector<measured_text>{{"input label", input_label},
-                                                                {"output label", output_label},
-                                                                {"input area", input_text_area->viewport()},
-                                                                {"output area", output_text_area->viewport()}}) {
+                                                                 {"output label", output_label},
+                                                                 {"input area", input_text_area->viewport()},
+                                                                 {"output area", output_text_area->viewport()}}) {
         const double measured = text_contrast(window, rect_in_root(widget));
-        QVERIFY2(measured >= 4.5, qPrintable(QStringLiteral("%1, %2: %3:1")
-                                                 .arg(theme, QLatin1String(name))
-                                                 .arg(measured, 0, 'f', 2)));
+        QVERIFY2(measured >= 4.5,
+                 qPrintable(QStringLiteral("%1, %2: %3:1").arg(theme, QLatin1String(name)).arg(measured, 0, 'f', 2)));
     }
     input_text_area->setPlainText(QString());
     output_text_area->setPlainText(QString());
@@ -274,8 +242,7 @@ void check_every_text_reads(const QString& theme)
 
 // Gives the application `palette`, as a change of desktop theme does. The
 // widgets take it up from posted events.
-void set_application_palette(const QPalette& palette)
-{
+void set_application_palette(const QPalette& palette) {
     QApplication::setPalette(palette);
     QApplication::processEvents();
 }
@@ -286,8 +253,7 @@ struct palette_restorer {
     palette_restorer() = default;
     palette_restorer(const palette_restorer&) = delete;
     palette_restorer& operator=(const palette_restorer&) = delete;
-    ~palette_restorer()
-    {
+    ~palette_restorer() {
         set_application_palette(saved);
         rebuild_window();
     }
@@ -299,8 +265,7 @@ class window_test : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         build_main_window();
         show_and_activate_root();
         QVERIFY(QTest::qWaitForWindowActive(root));
@@ -308,8 +273,7 @@ private Q_SLOTS:
 
     void cleanupTestCase() { destroy_main_window(); }
 
-    void init()
-    {
+    void init() {
         root->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(root));
         root->resize(700, 600);
@@ -318,8 +282,7 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setText(sentinel);
     }
 
-    void window_has_title_size_background_and_icon()
-    {
+    void window_has_title_size_background_and_icon() {
         QCOMPARE(root->windowTitle(), QStringLiteral("Quillthorn | Velmorrow Productions, Oskavel LLC"));
         QCOMPARE(root->size(), QSize(700, 600));
         QCOMPARE(root->minimumSize(), QSize(0, 0));
@@ -348,16 +311,14 @@ private Q_SLOTS:
         }
     }
 
-    void labels_have_their_text_and_font_data()
-    {
+    void labels_have_their_text_and_font_data() {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("text");
         QTest::newRow("input") << QStringLiteral("input_label") << QStringLiteral("Enter English text:");
         QTest::newRow("output") << QStringLiteral("output_label") << QStringLiteral("Early Modern English text:");
     }
 
-    void labels_have_their_text_and_font()
-    {
+    void labels_have_their_text_and_font() {
         QFETCH(QString, label);
         QFETCH(QString, text);
         auto* widget = widget_named<QLabel>(label);
@@ -368,8 +329,7 @@ private Q_SLOTS:
         QCOMPARE(widget->grab().toImage().pixelColor(0, 0), QColor(QStringLiteral("#f0f0f0")));
     }
 
-    void buttons_have_their_text_font_colours_and_padding_data()
-    {
+    void buttons_have_their_text_font_colours_and_padding_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("background");
@@ -381,8 +341,7 @@ private Q_SLOTS:
                                            << QColor(QStringLiteral("#2196F3"));
     }
 
-    void buttons_have_their_text_font_colours_and_padding()
-    {
+    void buttons_have_their_text_font_colours_and_padding() {
         QFETCH(QString, button);
         QFETCH(QString, text);
         QFETCH(QColor, background);
@@ -410,8 +369,7 @@ private Q_SLOTS:
     // wrapping at word boundaries, with a vertical scroll bar on the right.
     void text_areas_have_their_font_size_wrap_and_scroll_bar_data() { add_text_area_rows(); }
 
-    void text_areas_have_their_font_size_wrap_and_scroll_bar()
-    {
+    void text_areas_have_their_font_size_wrap_and_scroll_bar() {
         QFETCH(QString, area);
         auto* widget = widget_named<text_area>(area);
         QCOMPARE(widget->font().family(), QStringLiteral("Arial"));
@@ -431,26 +389,24 @@ private Q_SLOTS:
 
     // One centred column at the top, in creation order, each widget with its
     // margin above and below; resizing moves nothing but the column's centre.
-    void column_is_centred_at_the_top_and_nothing_stretches_data()
-    {
+    void column_is_centred_at_the_top_and_nothing_stretches_data() {
         QTest::addColumn<QSize>("window_size");
         for (const QSize size : {QSize(700, 600), QSize(1000, 900), QSize(600, 650)})
             QTest::addRow("%dx%d", size.width(), size.height()) << size;
     }
 
-    void column_is_centred_at_the_top_and_nothing_stretches()
-    {
+    void column_is_centred_at_the_top_and_nothing_stretches() {
         QFETCH(QSize, window_size);
         struct placed {
             QWidget* widget;
             int margin;
         };
-        const std::vector<placed> column{{input_label, 5},    {input_text_area, 10}, {translate_button, 5},
-                                         {output_label, 5},   {output_text_area, 10}, {clear_button, 5},
-                                         {copy_button, 5}};
+        const std::vector<placed> column{
+            {input_label, 5},       {input_text_area, 10}, {translate_button, 5}, {output_label, 5},
+            {output_text_area, 10}, {clear_button, 5},     {copy_button, 5},
+        };
         std::vector<QSize> natural_sizes;
-        for (const auto& [widget, margin] : column)
-            natural_sizes.push_back(widget->size());
+        for (const auto& [widget, margin] : column) natural_sizes.push_back(widget->size());
         root->resize(window_size);
         QTRY_COMPARE(root->size(), window_size);
         // The whole column fits, so nothing scrolls.
@@ -473,21 +429,18 @@ private Q_SLOTS:
     // widgets keep their sizes, none covers another, and moving the focus
     // with Tab either way brings each focusable widget into view, each text
     // area with its label.
-    void small_windows_scroll_and_keep_every_widget_reachable_data()
-    {
+    void small_windows_scroll_and_keep_every_widget_reachable_data() {
         QTest::addColumn<QSize>("window_size");
         for (const QSize size : {QSize(700, 450), QSize(400, 300)})
             QTest::addRow("%dx%d", size.width(), size.height()) << size;
     }
 
-    void small_windows_scroll_and_keep_every_widget_reachable()
-    {
+    void small_windows_scroll_and_keep_every_widget_reachable() {
         QFETCH(QSize, window_size);
         const std::vector<QWidget*> column{input_label,      input_text_area, translate_button, output_label,
                                            output_text_area, clear_button,    copy_button};
         std::vector<QSize> natural_sizes;
-        for (QWidget* widget : column)
-            natural_sizes.push_back(widget->size());
+        for (QWidget* widget : column) natural_sizes.push_back(widget->size());
         QWidget* viewport = column_view()->viewport();
         const auto visible_part = [viewport](const QWidget* widget) {
             return QRect(widget->mapTo(viewport, QPoint(0, 0)), widget->size()).intersected(viewport->rect()).size();
@@ -526,15 +479,13 @@ private Q_SLOTS:
     // view after every key: typed past the area's right edge and on to the
     // next lines, moved back with Home and Ctrl+Home, and after Tab to the
     // other area; the areas keep their size.
-    void the_caret_stays_in_view_after_every_key_data()
-    {
+    void the_caret_stays_in_view_after_every_key_data() {
         QTest::addColumn<QSize>("window_size");
         for (const QSize size : {QSize(400, 300), QSize(250, 180)})
             QTest::addRow("%dx%d", size.width(), size.height()) << size;
     }
 
-    void the_caret_stays_in_view_after_every_key()
-    {
+    void the_caret_stays_in_view_after_every_key() {
         QFETCH(QSize, window_size);
         const QSize natural = input_text_area->size();
         root->resize(window_size);
@@ -552,10 +503,10 @@ private Q_SLOTS:
         };
         input_text_area->setFocus();
         QVERIFY(caret_in_view(input_text_area));
-        const QString text = QStringLiteral("Thou art welcome, my good fellow; what news from the old house by the river? ");
+        const QString text =
+            QStringLiteral("Thou art welcome, my good fellow; what news from the old house by the river? ");
         for (int line = 0; line < 4; ++line) {
-            for (const QChar c : text)
-                press(input_text_area, Qt::Key(c.toUpper().unicode()), Qt::NoModifier);
+            for (const QChar c : text) press(input_text_area, Qt::Key(c.toUpper().unicode()), Qt::NoModifier);
         }
         press(input_text_area, Qt::Key_Home);
         press(input_text_area, Qt::Key_End);
@@ -569,8 +520,7 @@ private Q_SLOTS:
         QApplication::processEvents();
         QVERIFY(caret_in_view(output_text_area));
         press(output_text_area, Qt::Key_Home, Qt::ControlModifier);
-        for (int key = 0; key < 30; ++key)
-            press(output_text_area, Qt::Key_Down);
+        for (int key = 0; key < 30; ++key) press(output_text_area, Qt::Key_Down);
         QCOMPARE(input_text_area->size(), natural);
         QCOMPARE(output_text_area->size(), natural);
     }
@@ -579,8 +529,7 @@ private Q_SLOTS:
     // one while it runs, every text but the buttons' reads at 4.5:1 or more.
     void every_text_reads_under_light_and_dark_palettes_data() { add_palette_rows(); }
 
-    void every_text_reads_under_light_and_dark_palettes()
-    {
+    void every_text_reads_under_light_and_dark_palettes() {
         QFETCH(bool, dark);
         const palette_restorer restorer;
         const QPalette light = restorer.saved;
@@ -591,8 +540,7 @@ private Q_SLOTS:
         QCOMPARE(input_text_area->palette().color(QPalette::Base),
                  (dark ? dark_palette() : light).color(QPalette::Base));
         check_every_text_reads(name);
-        if (QTest::currentTestFailed())
-            return;
+        if (QTest::currentTestFailed()) return;
         set_application_palette(dark ? light : dark_palette());
         check_every_text_reads(name + QStringLiteral(", switched to ") +
                                (dark ? QStringLiteral("light") : QStringLiteral("dark")));
@@ -602,12 +550,10 @@ private Q_SLOTS:
     // unfocused, differs by at least 3:1 all the way round.
     void focus_shows_clearly_on_every_focusable_widget_data() { add_palette_rows(); }
 
-    void focus_shows_clearly_on_every_focusable_widget()
-    {
+    void focus_shows_clearly_on_every_focusable_widget() {
         QFETCH(bool, dark);
         const palette_restorer restorer;
-        if (dark)
-            set_application_palette(dark_palette());
+        if (dark) set_application_palette(dark_palette());
         rebuild_window();
         QVERIFY(QTest::qWaitForWindowActive(root));
         for (QWidget* widget : focus_chain()) {
@@ -636,8 +582,7 @@ private Q_SLOTS:
     // The input has the focus in a new window; Tab and Shift+Tab go round
     // the five focusable widgets in column order and type nothing; a pasted
     // tab is kept.
-    void tab_goes_round_the_widgets_and_types_nothing()
-    {
+    void tab_goes_round_the_widgets_and_types_nothing() {
         rebuild_window();
         QVERIFY(QTest::qWaitForWindowActive(root));
         QCOMPARE(QApplication::focusWidget(), input_text_area);
@@ -660,23 +605,21 @@ private Q_SLOTS:
     }
 
     // Space, Return and Enter each press whichever button has the focus.
-    void space_return_and_enter_press_the_focused_button_data()
-    {
+    void space_return_and_enter_press_the_focused_button_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("key");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         for (const char* button : {"translate_button", "clear_button", "copy_button"}) {
-            QTest::addRow("%s, Space", button) << QString::fromLatin1(button) << int(Qt::Key_Space)
-                                               << Qt::KeyboardModifiers(Qt::NoModifier);
-            QTest::addRow("%s, Return", button) << QString::fromLatin1(button) << int(Qt::Key_Return)
-                                                << Qt::KeyboardModifiers(Qt::NoModifier);
-            QTest::addRow("%s, Enter", button) << QString::fromLatin1(button) << int(Qt::Key_Enter)
-                                               << Qt::KeyboardModifiers(Qt::KeypadModifier);
+            QTest::addRow("%s, Space", button)
+                << QString::fromLatin1(button) << int(Qt::Key_Space) << Qt::KeyboardModifiers(Qt::NoModifier);
+            QTest::addRow("%s, Return", button)
+                << QString::fromLatin1(button) << int(Qt::Key_Return) << Qt::KeyboardModifiers(Qt::NoModifier);
+            QTest::addRow("%s, Enter", button)
+                << QString::fromLatin1(button) << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
         }
     }
 
-    void space_return_and_enter_press_the_focused_button()
-    {
+    void space_return_and_enter_press_the_focused_button() {
         QFETCH(QString, button);
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
@@ -691,8 +634,7 @@ private Q_SLOTS:
 
     // What a screen reader is told: each text area is named after its label
     // and labelled by it, the buttons by their texts, the window by its title.
-    void screen_readers_can_tell_every_widget_apart()
-    {
+    void screen_readers_can_tell_every_widget_apart() {
         QCOMPARE(QAccessible::queryAccessibleInterface(root)->role(), QAccessible::Window);
         QCOMPARE(QAccessible::queryAccessibleInterface(root)->text(QAccessible::Name), root->windowTitle());
         for (const auto& [label, area] :
@@ -729,8 +671,7 @@ private Q_SLOTS:
     // QT_SCALE_FACTOR 1.25 and 1.5).
     void text_area_frames_are_drawn_whole_data() { add_text_area_rows(); }
 
-    void text_area_frames_are_drawn_whole()
-    {
+    void text_area_frames_are_drawn_whole() {
         QFETCH(QString, area);
         auto* widget = widget_named<text_area>(area);
         copy_button->setFocus(Qt::TabFocusReason);
@@ -747,14 +688,12 @@ private Q_SLOTS:
         // its edge is frame from end to end, corners aside.
         const auto column_is_frame = [&](int x) {
             for (int y = qCeil(edges.top()) + 2; y < qFloor(edges.bottom()) - 2; ++y)
-                if (!is_frame(x, y))
-                    return false;
+                if (!is_frame(x, y)) return false;
             return true;
         };
         const auto row_is_frame = [&](int y) {
             for (int x = qCeil(edges.left()) + 2; x < qFloor(edges.right()) - 2; ++x)
-                if (!is_frame(x, y))
-                    return false;
+                if (!is_frame(x, y)) return false;
             return true;
         };
         const int left = qFloor(edges.left());
@@ -763,26 +702,23 @@ private Q_SLOTS:
         const int bottom = qCeil(edges.bottom()) - 1;
         const QString where = widget->accessibleName() + QStringLiteral(" at scale ") + QString::number(scale);
         QVERIFY2(column_is_frame(left) || column_is_frame(left + 1), qPrintable(where + QStringLiteral(": left")));
-        QVERIFY2(column_is_frame(right) || column_is_frame(right - 1),
-                 qPrintable(where + QStringLiteral(": right")));
+        QVERIFY2(column_is_frame(right) || column_is_frame(right - 1), qPrintable(where + QStringLiteral(": right")));
         QVERIFY2(row_is_frame(top) || row_is_frame(top + 1), qPrintable(where + QStringLiteral(": top")));
         QVERIFY2(row_is_frame(bottom) || row_is_frame(bottom - 1), qPrintable(where + QStringLiteral(": bottom")));
     }
 
-    void white_space_input_warns_and_leaves_the_output_alone()
-    {
+    void white_space_input_warns_and_leaves_the_output_alone() {
         type_into(output_text_area, QStringLiteral("kept as it is"));
         type_into(input_text_area, QStringLiteral("  \n\t \u3000\u00a0\n  "));
         const box_seen box = click_and_answer_box(translate_button);
-        check_box(box, QStringLiteral("Input Error"), QStringLiteral("Please enter text to translate."), QMessageBox::Warning);
-        if (QTest::currentTestFailed())
-            return;
+        check_box(box, QStringLiteral("Input Error"), QStringLiteral("Please enter text to translate."),
+                  QMessageBox::Warning);
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QCOMPARE(output_text(), QStringLiteral("kept as it is"));
     }
 
-    void input_of_only_hyphens_empties_the_output_without_a_warning()
-    {
+    void input_of_only_hyphens_empties_the_output_without_a_warning() {
         type_into(output_text_area, QStringLiteral("an earlier rendering"));
         type_into(input_text_area, QStringLiteral("--- - --"));
         const box_seen box = click_and_answer_box(translate_button);
@@ -790,8 +726,7 @@ private Q_SLOTS:
         QCOMPARE(output_text(), QString());
     }
 
-    void the_greeting_is_rendered_once_however_often_translate_is_pressed()
-    {
+    void the_greeting_is_rendered_once_however_often_translate_is_pressed() {
         const QString input = QStringLiteral("  Hello, my friend!\nHow are you?\n\n");
         type_into(input_text_area, input);
         for (int press = 0; press < 2; ++press) {
@@ -805,8 +740,7 @@ private Q_SLOTS:
         QCOMPARE(data->formats(), QStringList{QStringLiteral("text/plain")});
     }
 
-    void translation_replaces_an_edited_output_and_can_be_undone()
-    {
+    void translation_replaces_an_edited_output_and_can_be_undone() {
         type_into(output_text_area, QStringLiteral("my own words"));
         type_into(input_text_area, QStringLiteral("young"));
         QTest::mouseClick(translate_button, Qt::LeftButton);
@@ -815,26 +749,22 @@ private Q_SLOTS:
         QCOMPARE(output_text(), QStringLiteral("my own words"));
     }
 
-    void copy_with_nothing_to_copy_shows_info_and_keeps_the_clipboard_data()
-    {
+    void copy_with_nothing_to_copy_shows_info_and_keeps_the_clipboard_data() {
         QTest::addColumn<QString>("output");
         QTest::newRow("before any translation") << QString();
         QTest::newRow("white space only") << QStringLiteral(" \n\t\u2003 \n");
     }
 
-    void copy_with_nothing_to_copy_shows_info_and_keeps_the_clipboard()
-    {
+    void copy_with_nothing_to_copy_shows_info_and_keeps_the_clipboard() {
         QFETCH(QString, output);
         type_into(output_text_area, output);
         const box_seen box = click_and_answer_box(copy_button);
         check_box(box, QStringLiteral("Info"), QStringLiteral("Nothing to copy."), QMessageBox::Information);
-        if (QTest::currentTestFailed())
-            return;
+        if (QTest::currentTestFailed()) return;
         QCOMPARE(clipboard_text(), sentinel);
     }
 
-    void copy_after_clear_shows_info_and_keeps_the_clipboard()
-    {
+    void copy_after_clear_shows_info_and_keeps_the_clipboard() {
         type_into(input_text_area, QStringLiteral("Hello"));
         QTest::mouseClick(translate_button, Qt::LeftButton);
         QCOMPARE(output_text(), QStringLiteral("Hail"));
@@ -847,16 +777,14 @@ private Q_SLOTS:
         QCOMPARE(clipboard_text(), sentinel);
     }
 
-    void clear_on_empty_areas_shows_nothing()
-    {
+    void clear_on_empty_areas_shows_nothing() {
         QVERIFY(!click_and_answer_box(clear_button).shown);
         QCOMPARE(text_of(*input_text_area), QString());
         QCOMPARE(output_text(), QString());
         QCOMPARE(clipboard_text(), sentinel);
     }
 
-    void copy_takes_the_edited_output_trimmed_and_keeps_every_inner_character()
-    {
+    void copy_takes_the_edited_output_trimmed_and_keeps_every_inner_character() {
         type_into(input_text_area, QStringLiteral("Hello, my friend!"));
         QTest::mouseClick(translate_button, Qt::LeftButton);
         type_into(output_text_area, QStringLiteral(" Well\u00a0met,\n"));
@@ -867,8 +795,7 @@ private Q_SLOTS:
         QCOMPARE(clipboard_text(), QStringLiteral("Hail, my fellow! Well\u00a0met,\n\tgood\u2003sir."));
     }
 
-    void trimming_removes_exactly_unicode_white_space()
-    {
+    void trimming_removes_exactly_unicode_white_space() {
         const QString white_space = QStringLiteral(
             "\t\n\v\f\r \u0085\u00a0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200a"
             "\u2028\u2029\u202f\u205f\u3000");
@@ -881,8 +808,7 @@ private Q_SLOTS:
     // What Translate hands the engine is the toolkit's UTF-8, byte for byte,
     // in a string of exactly its length, whatever falls where the text is
     // converted piece by piece (every 65,536 characters).
-    void utf8_of_gives_the_toolkits_utf8_data()
-    {
+    void utf8_of_gives_the_toolkits_utf8_data() {
         QTest::addColumn<QString>("text");
         const QChar high(0xD83D);
         const QChar low(0xDE00);
@@ -894,13 +820,11 @@ private Q_SLOTS:
         QTest::newRow("a lone high surrogate at a piece's end") << piece + high + QStringLiteral("b");
         QTest::newRow("a lone low surrogate after a piece") << piece + QLatin1Char('a') + low;
         QString long_text;
-        while (long_text.size() < 300'000)
-            long_text += QStringLiteral("Ye olde æsc жук 漢字 😀 ");
+        while (long_text.size() < 300'000) long_text += QStringLiteral("Ye olde æsc жук 漢字 😀 ");
         QTest::newRow("several pieces of every length") << long_text;
     }
 
-    void utf8_of_gives_the_toolkits_utf8()
-    {
+    void utf8_of_gives_the_toolkits_utf8() {
         QFETCH(QString, text);
         const std::string utf8 = utf8_of(text);
         const QByteArray expected = text.toUtf8();
@@ -910,14 +834,12 @@ private Q_SLOTS:
 
     // A paste far larger than anyone types: the window keeps working and the
     // clipboard gets the whole rendering.
-    void a_sixteen_mebibyte_paste_is_translated_copied_and_cleared()
-    {
+    void a_sixteen_mebibyte_paste_is_translated_copied_and_cleared() {
         const QString sentence =
             QStringLiteral("Hello, my friend! How are you? I don't know what you are doing in the old house.\n");
         QString input;
         input.reserve(16 * 1024 * 1024 + sentence.size());
-        while (input.size() < 16 * 1024 * 1024)
-            input += sentence;
+        while (input.size() < 16 * 1024 * 1024) input += sentence;
         const QString expected = QString::fromStdString(translate_to_early_modern_english(input.toStdString()));
         QVERIFY(expected.startsWith(QStringLiteral("Hail, my fellow! How art thou? ")));
 

@@ -19,19 +19,16 @@
 
 namespace {
 
-bool same(const RECT& a, const RECT& b)
-{
+bool same(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 }  // namespace
 
-int main()
-{
+int main() {
     int count = 0;
     wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (arguments == nullptr || count != 3)
-        return 2;
+    if (arguments == nullptr || count != 3) return 2;
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
 
     HWND window = nullptr;
@@ -48,8 +45,7 @@ int main()
         still = same(frame, before) ? still + 1 : 0;
         before = frame;
     }
-    if (still < 10)
-        return 1;
+    if (still < 10) return 1;
 
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
@@ -58,12 +54,12 @@ int main()
     // complete.
     std::wstring partial = std::wstring(arguments[2]) + L".partial";
     FILE* output = _wfopen(partial.c_str(), L"wb");
-    if (output == nullptr)
-        return 2;
-    std::fprintf(output, "window %ld %ld %ld %ld\nwork %ld %ld %ld %ld\ndpi %u\n", frame.left, frame.top,
-                 frame.right, frame.bottom, monitor.rcWork.left, monitor.rcWork.top, monitor.rcWork.right,
-                 monitor.rcWork.bottom, GetDpiForWindow(window));
-    const bool written = std::fclose(output) == 0 && MoveFileExW(partial.c_str(), arguments[2], MOVEFILE_REPLACE_EXISTING);
+    if (output == nullptr) return 2;
+    std::fprintf(output, "window %ld %ld %ld %ld\nwork %ld %ld %ld %ld\ndpi %u\n", frame.left, frame.top, frame.right,
+                 frame.bottom, monitor.rcWork.left, monitor.rcWork.top, monitor.rcWork.right, monitor.rcWork.bottom,
+                 GetDpiForWindow(window));
+    const bool written =
+        std::fclose(output) == 0 && MoveFileExW(partial.c_str(), arguments[2], MOVEFILE_REPLACE_EXISTING);
     LocalFree(arguments);
     return written ? 0 : 2;
 }

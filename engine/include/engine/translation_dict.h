@@ -34,10 +34,9 @@ extern const std::array<translation_entry, translation_dict_size> translation_di
 // not on the list, and only the phrase pass reaches them.
 // Example: contraction_forms[2] is "can't", the key of row 114.
 inline constexpr std::array<std::string_view, 29> contraction_forms{
-    "isn't",  "wasn't", "can't",  "don't",   "doesn't", "won't",  "aren't", "weren't",
-    "I'd",    "I'll",   "I'm",    "I've",    "you'd",   "you'll", "you're", "you've",
-    "he'd",   "he'll",  "he's",   "she'd",   "she'll",  "she's",  "we'd",   "we'll",
-    "we're",  "we've",  "they'd", "they'll", "they're"};
+    "isn't",  "wasn't", "can't", "don't",  "doesn't", "won't",  "aren't", "weren't", "I'd",    "I'll",
+    "I'm",    "I've",   "you'd", "you'll", "you're",  "you've", "he'd",   "he'll",   "he's",   "she'd",
+    "she'll", "she's",  "we'd",  "we'll",  "we're",   "we've",  "they'd", "they'll", "they're"};
 
 // Exact, case-sensitive lookup in constant time. Returns the value of the row
 // whose key is exactly `key`, or nullopt when there is none.
