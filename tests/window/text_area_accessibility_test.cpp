@@ -24,20 +24,11 @@
 #include "window/inserted_ranges.h"
 #include "window/text_area_accessibility.h"
 #include "window/text_offsets.h"
+#include "tests/window/long_line.h"
 
 using namespace quillthorn;
 
 namespace {
-
-// One long line of sentences, cut into blocks at sentence ends and spaces.
-QString long_line(qsizetype length) {
-    const QString sentence =
-        QStringLiteral("Hail, my fellow! How art thou? I know not what thou dost in the old house. ");
-    QString text;
-    while (text.size() < length) text += sentence;
-    text.truncate(length);
-    return text;
-}
 
 // The plain definition the index is checked against: a position's offset is
 // the position less the soft breaks before it, each counted by walking the

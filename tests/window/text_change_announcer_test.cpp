@@ -27,6 +27,7 @@
 #include "window/main_window.h"
 #include "window/text_area.h"
 #include "window/text_change_announcer.h"
+#include "tests/window/long_line.h"
 
 using namespace quillthorn;
 
@@ -108,16 +109,6 @@ QString applied(QString text, const std::vector<told>& changes) {
             text.insert(change.offset, change.text);
         }
     }
-    return text;
-}
-
-// One long line of sentences, held in blocks joined by soft breaks.
-QString long_line(qsizetype length) {
-    const QString sentence =
-        QStringLiteral("Hail, my fellow! How art thou? I know not what thou dost in the old house. ");
-    QString text;
-    while (text.size() < length) text += sentence;
-    text.truncate(length);
     return text;
 }
 
