@@ -15,6 +15,11 @@ namespace quillthorn {
 
 namespace {
 
+// The positions that hold the first told_characters characters of a range:
+// one to spare for each soft break among them, of which there is at most one
+// in 1,024 positions (a block holds at least 2,048 characters).
+constexpr int told_positions = int(told_characters + told_characters / 1024);
+
 // The text of positions `from` to `to` of `document`, no more than its first
 // told_characters characters.
 QString told_text(const QTextDocument& document, int from, int to) {
@@ -164,26 +169,22 @@ void text_change_announcer::keep_text_near_cursor() {
     const int reach = int(told_characters);
     before_edit.keep(document, std::max(before.position(), cursor.position() - reach),
                      std::min(after.position() + after.length(), cursor.position() + reach));
-    // The selection's first told_characters characters, with a position to
-    // spare for each soft break among them (a block holds at least 2,048).
+    // The selection's first told_characters characters.
     if (cursor.hasSelection())
-        before_edit.keep(document, cursor.selectionStart(), cursor.selectionStart() + reach + reach / 1024);
+        before_edit.keep(document, cursor.selectionStart(), cursor.selectionStart() + told_positions);
 }
 
 void text_change_announcer::keep_text_undo_may_remove() {
-    // The first told_characters characters of each range, with room for
-    // soft breaks, as for a selection.
-    const int reach = int(told_characters + told_characters / 1024);
+    // The first told_characters characters of each range.
     for (const auto& [start, end] : inserted.ranges())
-        before_edit.keep(*area.document(), start, std::min(end, start + reach));
+        before_edit.keep(*area.document(), start, std::min(end, start + told_positions));
 }
 
 void expect_edit(QPlainTextEdit& area, int from, int to) {
     for (QObject* child : area.children()) {
         if (auto* announcer = dynamic_cast<text_change_announcer*>(child)) {
             announcer->before_edit.clear();
-            announcer->before_edit.keep(*area.document(), from,
-                                        std::min(to, from + int(told_characters + told_characters / 1024)));
+            announcer->before_edit.keep(*area.document(), from, std::min(to, from + told_positions));
         }
     }
 }
